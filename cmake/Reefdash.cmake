@@ -1,0 +1,30 @@
+# reefdash_library(NAME DIR DEPS...): a static library of every .cpp under DIR.
+# Globbing keeps each folder self-contained: a new source file needs no edit here.
+function(reefdash_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/backend/sdl/")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE) # header-only so far
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} ${scope} ${ARGN})
+endfunction()
+
+# reefdash_tests(LABEL DEPS...): one test binary for tests/LABEL, each case a CTest test labelled LABEL.
+function(reefdash_tests label)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${label}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${label})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${label}
+    ENVIRONMENT "REEFDASH_ASSETS=${REEFDASH_ASSET_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

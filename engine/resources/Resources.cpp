@@ -1,0 +1,153 @@
+#include "engine/resources/Resources.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#ifndef REEFDASH_DEFAULT_ASSET_DIR
+#define REEFDASH_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+struct KindLoader {
+    std::vector<std::string> extensions;
+    Resources::Loader load;
+};
+
+struct Registry {
+    fs::path root;
+    std::map<std::type_index, KindLoader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+};
+
+std::shared_ptr<Asset> LoadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto asset = std::make_shared<TextAsset>();
+    asset->text = ss.str();
+    return asset;
+}
+
+Registry& Reg() {
+    static Registry reg = [] {
+        Registry r;
+        r.loaders.emplace(std::type_index(typeid(TextAsset)),
+                          KindLoader{{".tsv", ".csv", ".txt", ".json"}, LoadText});
+        return r;
+    }();
+    return reg;
+}
+
+// Resource paths are relative and never climb out of the asset folder.
+bool IsSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    fs::path p(path);
+    return std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+}
+} // namespace
+
+fs::path Resources::Root() {
+    auto& reg = Reg();
+    if (reg.root.empty()) {
+        const char* env = std::getenv("REEFDASH_ASSETS");
+        reg.root = env && *env ? fs::path(env) : fs::path(REEFDASH_DEFAULT_ASSET_DIR);
+    }
+    return reg.root;
+}
+
+void Resources::SetRoot(fs::path root) {
+    Reg().root = std::move(root);
+    ClearCache();
+}
+
+void Resources::RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
+                               Loader loader) {
+    Reg().loaders[kind] = KindLoader{std::move(extensions), std::move(loader)};
+}
+
+std::shared_ptr<Asset> Resources::Load(std::type_index kind, std::string_view path,
+                                       bool logMissing) {
+    auto& reg = Reg();
+    auto key = std::make_pair(kind, std::string(path));
+    if (auto it = reg.cache.find(key); it != reg.cache.end()) return it->second;
+
+    auto loader = reg.loaders.find(kind);
+    if (loader == reg.loaders.end()) {
+        Log::Error("Resources: no loader for the kind of \"" + std::string(path) + "\"");
+        return nullptr;
+    }
+    if (IsSafePath(path)) {
+        for (const auto& ext : loader->second.extensions) {
+            fs::path file = Root() / (std::string(path) + ext);
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec)) continue;
+            auto asset = loader->second.load(file);
+            if (!asset) {
+                Log::Error("Resources: cannot read " + file.string());
+                return nullptr;
+            }
+            asset->_path = std::string(path);
+            asset->_name = fs::path(path).filename().string();
+            asset->_file = file;
+            reg.cache.emplace(key, asset);
+            return asset;
+        }
+    }
+    if (logMissing) Log::Error("Resources: missing resource \"" + std::string(path) + "\"");
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::type_index kind,
+                                                       std::string_view path) {
+    std::vector<std::shared_ptr<Asset>> out;
+    auto& reg = Reg();
+    auto loader = reg.loaders.find(kind);
+    if (loader == reg.loaders.end() || !IsSafePath(path)) return out;
+    fs::path dir = Root() / std::string(path);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+
+    std::vector<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const auto& exts = loader->second.extensions;
+        if (std::find(exts.begin(), exts.end(), it->path().extension().string()) == exts.end())
+            continue;
+        fs::path rel = fs::relative(it->path(), Root(), ec);
+        rel.replace_extension();
+        paths.push_back(rel.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const auto& p : paths) {
+        if (auto a = Load(kind, p, true)) out.push_back(std::move(a));
+    }
+    return out;
+}
+
+bool Resources::Exists(std::string_view path) {
+    if (!IsSafePath(path)) return false;
+    auto& reg = Reg();
+    std::error_code ec;
+    for (const auto& [kind, loader] : reg.loaders) {
+        for (const auto& ext : loader.extensions) {
+            if (fs::is_regular_file(Root() / (std::string(path) + ext), ec)) return true;
+        }
+    }
+    return false;
+}
+
+void Resources::ClearCache() {
+    Reg().cache.clear();
+}
+
+} // namespace eng
