@@ -1,0 +1,43 @@
+#include "engine/app/Engine.h"
+
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+
+namespace eng {
+
+Engine::Engine(std::unique_ptr<Backend> backend)
+    : _backend(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()) {
+    Input::Reset();
+}
+
+Engine::~Engine() {
+    _world.Shutdown();
+    Input::Reset();
+}
+
+void Engine::Frame() {
+    _backend->PollInput();
+    float delta = _backend->NextFrameDelta();
+    _world.BeginFrame(delta, _backend->RealtimeNow());
+    Input::BeginFrame();
+    _world.RunFixedSteps();
+    _world.RunUpdate();
+    _world.RunRoutines();
+    _world.RunLateUpdate();
+    _backend->Render(_world);
+    _world.RunEndOfFrame();
+    _world.FinishFrame();
+}
+
+long Engine::Run(long maxFrames) {
+    long frames = 0;
+    while ((maxFrames < 0 || frames < maxFrames) && !Device::QuitRequested() &&
+           !_backend->CloseRequested()) {
+        Frame();
+        ++frames;
+    }
+    return frames;
+}
+
+} // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+#include <vector>
+
+namespace eng {
+
+// A pointer (mouse or touch) event in canvas units: 720 x 1280, origin bottom-left, y up.
+struct PointerEvent {
+    enum class Phase { Down, Move, Up };
+    Phase phase = Phase::Down;
+    int pointerId = 0;
+    Vector2 position;
+};
+
+// Something pointer events can land on. Each event goes to the top-most target under it;
+// a click is a press and release on the same target.
+class PointerTarget : public Component {
+public:
+    bool raycastTarget = true;
+
+    virtual bool HitTest(Vector2 canvasPoint) const = 0;
+    // Compared lexicographically: a larger key is drawn later, so it is on top. By default
+    // the hierarchy order; the UI layer puts its canvas order in front.
+    virtual std::vector<int> DrawOrderKey() const;
+
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    virtual void OnPointerClick(const PointerEvent&) {}
+    virtual void OnDrag(const PointerEvent&) {}
+};
+
+// Input as the game reads it during a frame. Backends (and tests) push events; the frame
+// loop routes them at the start of the frame.
+class Input {
+public:
+    static bool GetBackKeyDown() { return _backDown; }
+    // A pointer went down this frame, wherever it landed.
+    static bool GetPointerDown() { return _pointerDown; }
+    static Vector2 pointerPosition() { return _pointerPosition; }
+
+    static void PushPointer(PointerEvent event);
+    static void PushBackKey();
+
+    // Routes the queued events to their targets; flags hold until the next call.
+    static void BeginFrame();
+    static void Reset();
+    // The target a pointer at `p` would land on, or null.
+    static PointerTarget* TopTargetAt(Vector2 p);
+
+private:
+    static inline bool _backDown = false, _pointerDown = false;
+    static inline Vector2 _pointerPosition;
+};
+
+} // namespace eng

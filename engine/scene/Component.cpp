@@ -1,0 +1,51 @@
+#include "engine/scene/Component.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+
+namespace eng {
+
+Component::~Component() {
+    if (World::HasCurrent()) World::Current().Unregister(this);
+}
+
+Transform& Component::transform() const {
+    return _object->transform();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _object && _object->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (!_object->activeInHierarchy() || !_awoken || _destroyPending) return;
+    if (enabled && !_enabledCalled) {
+        _enabledCalled = true;
+        OnEnable();
+    } else if (!enabled && _enabledCalled) {
+        _enabledCalled = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!isActiveAndEnabled() || _destroyPending) {
+        Log::Warning("A routine cannot start on '" + _object->name() +
+                     "': it is inactive or destroyed");
+        return {};
+    }
+    return World::Current().StartRoutine(this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    auto state = handle.Lock();
+    if (state && state->owner == this) World::Current().StopRoutine(state.get());
+}
+
+void Component::StopAllRoutines() {
+    World::Current().StopRoutinesOf(this);
+}
+
+} // namespace eng

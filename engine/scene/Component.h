@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class SceneObject;
+class Transform;
+
+// Behaviour attached to a scene object. Hooks run in this order: Awake (when created on an
+// active object, or at its first activation), OnEnable, Start (before the first Update),
+// FixedUpdate / Update / LateUpdate each frame while enabled and active, OnDisable, OnDestroy.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& gameObject() const { return *_object; }
+    Transform& transform() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Starts a timed routine owned by this component; its first step runs inside this call.
+    // Like every routine, it ends when the component is destroyed or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false; // OnEnable ran and OnDisable has not yet
+    bool _destroyPending = false;
+    std::size_t _registryIndex = 0;
+    std::vector<std::shared_ptr<RoutineState>> _routines;
+};
+
+} // namespace eng
