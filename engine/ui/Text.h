@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+#include <string>
+
+namespace eng {
+
+// A text in a UI rectangle (UTF-8, Korean and Latin), drawn with the game's font.
+class Text : public Component {
+public:
+    enum class Alignment {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
+
+    std::string text;
+    float fontSize = 32;
+    Color color = Color::white();
+    Alignment alignment = Alignment::MiddleCenter;
+    bool bold = false;
+    bool raycastTarget = false;
+    // Lines wrap at the rectangle's width when true; otherwise the text runs on.
+    bool wrap = true;
+};
+
+} // namespace eng
