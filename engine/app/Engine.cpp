@@ -26,6 +26,7 @@ void Engine::Frame() {
     _world.RunRoutines();
     _world.RunLateUpdate();
     _backend->Render(_world);
+    _world.RunGui();
     _world.RunEndOfFrame();
     _world.FinishFrame();
 }

@@ -40,6 +40,8 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The immediate-mode debug pass, once per frame after drawing.
+    virtual void OnGUI() {}
     virtual void OnApplicationQuit() {}
 
 private:

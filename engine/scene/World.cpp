@@ -380,6 +380,8 @@ void World::RunLateUpdate() {
     EachActive(&Component::LateUpdate);
 }
 
+void World::RunGui() { EachActive(&Component::OnGUI); }
+
 void World::RunEndOfFrame() {
     ++_phaseTick;
     auto tick = _phaseTick;

@@ -47,6 +47,7 @@ public:
     void RunUpdate();
     void RunRoutines();
     void RunLateUpdate();
+    void RunGui();
     void RunEndOfFrame();
     void FinishFrame(); // deferred destruction, then a pending scene load
 
