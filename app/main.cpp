@@ -1,6 +1,31 @@
+#include "app/Options.h"
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/device/Device.h"
+#include "engine/prefs/PlayerPrefs.h"
+
 #include <cstdio>
 
-int main() {
-    std::puts("Reefdash");
+int main(int argc, char** argv) {
+    app::Options options;
+    if (auto exitCode = app::ParseOptions(argc, argv, options)) return *exitCode;
+
+    eng::Log::Level level = eng::Log::Level::Debug;
+    eng::Log::ParseLevel(options.logLevel, level);
+    eng::Log::SetLevel(level);
+    if (options.seed) eng::Random::Seed(*options.seed);
+    if (options.dataDir) eng::Device::SetDataDirectory(*options.dataDir);
+    if (options.language) eng::Device::SetLanguageOverride(*options.language);
+    eng::PlayerPrefs::Open(eng::Device::DataDirectory() / "prefs.sqlite");
+
+    // The desktop window arrives with the drawing backend; until then the loop runs headless.
+    if (!options.headless) std::puts("reefdash: no window yet; running the game loop headless.");
+    long frames = options.frames > 0 ? options.frames : 600;
+    eng::Engine engine;
+    long ran = engine.Run(frames);
+    eng::PlayerPrefs::Close();
+    std::printf("reefdash: ran %ld frames headless.\n", ran);
     return 0;
 }

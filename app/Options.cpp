@@ -1,0 +1,51 @@
+#include "app/Options.h"
+
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+namespace app {
+namespace {
+// A whole number of at least 0 (or 1), named plainly in the error.
+CLI::Validator WholeNumber(long long minimum) {
+    return CLI::Validator(
+        [minimum](std::string& text) -> std::string {
+            try {
+                std::size_t used = 0;
+                long long v = std::stoll(text, &used);
+                if (used == text.size() && v >= minimum) return "";
+            } catch (const std::exception&) {
+            }
+            return "expected a whole number of at least " + std::to_string(minimum) + ", got '" + text + "'";
+        },
+        "N");
+}
+} // namespace
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+    CLI::App cli{"Reefdash: a one-touch arcade game. A small shark dashes between rotating rings.", "reefdash"};
+    cli.set_version_flag("--version", std::string("reefdash ") + REEFDASH_VERSION);
+    cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
+    cli.add_option("--frames", out.frames, "Stop after N frames")->check(WholeNumber(1));
+    cli.add_option("--seed", out.seed, "Seed every random draw, so that a run can be replayed")
+        ->check(WholeNumber(0));
+    cli.add_option("--data-dir", out.dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
+    cli.add_option("--lang", out.language, "Interface language on first launch")->check(CLI::IsMember({"en", "ko"}));
+    cli.add_option("--log-level", out.logLevel, "Lowest log level shown")
+        ->check(CLI::IsMember({"debug", "warning", "error", "off"}));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "reefdash: " << e.what() << "\nRun 'reefdash --help' for the list of options.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+} // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// Everything the command line can set. Flags that later features read stay here, so that
+// `reefdash --help` is the one list of them.
+struct Options {
+    bool headless = false;
+    long frames = -1; // -1: until the game quits
+    std::optional<unsigned long long> seed;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::string> language; // "en" or "ko"
+    std::string logLevel = "debug";
+};
+
+// Parses argv. Returns the exit status to leave with when the program should not run
+// (0 after --help / --version, 2 after a bad flag or value, with a message on stderr).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+} // namespace app
