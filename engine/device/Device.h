@@ -18,9 +18,12 @@ struct LocalDateTime {
     int minute = 0;
     int second = 0;
     int dayOfWeek = 4; // 0 = Sunday
+
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 // Wall-clock time. Tests (and the headless backend) can set it; otherwise it is the system's.
+// Main thread only, like Device.
 class Clock {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
@@ -29,29 +32,38 @@ public:
     static LocalDateTime ToLocal(TimePoint t);
     // Fixes the clock at `t` (it stays there until Advance or Reset).
     static void Set(TimePoint t);
+    // Moves a fixed clock; a running one is fixed at now + `by`, so no step is lost.
     static void Advance(std::chrono::seconds by);
     static void Reset();
 };
 
-// What the game reads of the device, and the few things it asks of it.
+// What the game reads of the device, and the few things it asks of it. Main thread only.
 class Device {
 public:
-    // Two-letter language code from the locale ("ko", "en", ...) unless overridden (--lang).
+    // Language code from the locale unless overridden (--lang): the first non-empty of
+    // LC_ALL, LC_MESSAGES, LANG, cut before '_', '.' or '@' and lower-cased ("ko_KR.UTF-8"
+    // gives "ko"). "C", "POSIX", nothing, or anything but 2-3 letters gives "en".
     static std::string Language();
     static void SetLanguageOverride(std::optional<std::string> language);
 
     // Stable identifier of this device and user for this game: a hash of the machine id and
-    // the user, never the raw machine id. Kept in the data directory once made.
+    // the user, never the raw machine id. Kept in the data directory once made ("device_id",
+    // owner-only); remade the same after a reinstall. Without a machine id it is random, so it
+    // then lasts only as long as the data directory. Treat it as a secret: never log it.
     static std::string UniqueIdentifier();
     static void SetUniqueIdentifierOverride(std::optional<std::string> id);
 
     // Where preferences and other per-user files live: $XDG_DATA_HOME/reefdash (or
-    // ~/.local/share/reefdash) unless overridden (--data-dir). Created on first use.
+    // ~/.local/share/reefdash) unless overridden (--data-dir). Created on first use; a folder
+    // that cannot be made is logged once and returned all the same.
     static std::filesystem::path DataDirectory();
     static void SetDataDirectory(std::optional<std::filesystem::path> dir);
 
-    // Opens an https: address or a mailto: link in the desktop's handler, without a shell.
-    // Anything else is refused and logged. Returns whether a handler was started.
+    // Opens an https: address (with a host) or a mailto: link in the desktop's handler.
+    // Only printable ASCII without spaces is accepted; anything else is refused and logged.
+    // The default handler is xdg-open, started without a shell and with its output
+    // discarded; a detached thread reaps it, so the frame never waits. Returns whether a
+    // handler was started.
     static bool OpenURL(std::string_view url);
     // Replaces the launcher (tests record calls instead of starting programs).
     using UrlOpener = std::function<bool(std::string_view url)>;
@@ -66,6 +78,10 @@ public:
     static void Quit();
     static bool QuitRequested();
     static void ClearQuitRequest();
+
+    // Forgets every override, hook, cached value and the quit request, as at process start
+    // (tests begin with it to read the identifier as a fresh process would).
+    static void Reset();
 };
 
 } // namespace eng

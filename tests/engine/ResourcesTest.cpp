@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Layers.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 class ResourcesTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("reefdash-res-" + std::to_string(::getpid()));
+    testing_support::TempDir temp{"reefdash-res"};
+    fs::path dir = temp.path();
     fs::path previous = Resources::Root();
 
     ResourcesTest() {
@@ -24,10 +26,7 @@ protected:
         Write("secret.txt", "s");
         Resources::SetRoot(dir / "Tables");
     }
-    ~ResourcesTest() override {
-        Resources::SetRoot(previous);
-        fs::remove_all(dir);
-    }
+    ~ResourcesTest() override { Resources::SetRoot(previous); }
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(dir / rel) << text;
     }

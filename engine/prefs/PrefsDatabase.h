@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+// The SQLite file behind PlayerPrefs: table prefs(name TEXT PRIMARY KEY, kind INTEGER, value).
+// `kind` is the index of the value's alternative in Value (0 text, 1 integer, 2 float); the
+// order of Value's alternatives is therefore part of the file format.
+class PrefsDatabase {
+public:
+    using Value = std::variant<std::string, int, float>;
+    using Entries = std::map<std::string, Value, std::less<>>;
+    using Keys = std::set<std::string, std::less<>>;
+
+    // Opens or creates `file` and reads its entries into `entries`. A file that is not a
+    // readable store is renamed aside and replaced by an empty one. Gives none (logged) when
+    // no file can be used; the caller then keeps its values in memory only.
+    static std::unique_ptr<PrefsDatabase> Open(const std::filesystem::path& file, Entries& entries);
+    ~PrefsDatabase();
+    PrefsDatabase(const PrefsDatabase&) = delete;
+    PrefsDatabase& operator=(const PrefsDatabase&) = delete;
+
+    // One transaction: every row first when `clearAll`, then each of `keys` stored with its
+    // value in `entries`, or deleted when `entries` lacks it. False (logged) when it failed and
+    // nothing was written.
+    bool Write(bool clearAll, const Keys& keys, const Entries& entries);
+
+private:
+    enum class Outcome { Ok, Unreadable, Unavailable };
+
+    explicit PrefsDatabase(std::filesystem::path file) : _file(std::move(file)) {}
+    Outcome Connect(Entries& entries);
+    Outcome Check();
+    Outcome Load(Entries& entries);
+    Outcome Configure();
+    void Disconnect();
+    int Exec(const char* sql);
+    bool Store(const std::string& key, const Value& value);
+    bool Remove(const std::string& key);
+    bool Step(sqlite3_stmt* statement, int bindCode);
+    Outcome Fail(int code);
+
+    struct StatementDeleter {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+    Statement Prepare(const char* sql);
+
+    std::filesystem::path _file;
+    sqlite3* _db = nullptr;
+    Statement _store;
+    Statement _remove;
+    std::string _error; // why the last step failed, for the log
+};
+
+} // namespace eng

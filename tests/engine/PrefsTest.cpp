@@ -1,0 +1,440 @@
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
+
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using eng::Log;
+using eng::LogCapture;
+using eng::PlayerPrefs;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void ExecSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+int CountRows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM prefs", -1, &count, nullptr);
+    const int rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Runs `body` in a forked child that ends with _exit, as a killed game would: no Close().
+void RunInChild(const std::function<void()>& body) {
+    ASSERT_FALSE(PlayerPrefs::IsOpen()) << "a child must not share the parent's connection";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A folder of its own per test: CTest runs the cases in parallel processes.
+class PrefsTest : public testing::Test {
+protected:
+    void TearDown() override { PlayerPrefs::Close(); }
+    void Reopen() {
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(_file);
+    }
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(_dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    testing_support::TempDir _temp{"reefdash-prefs"};
+    fs::path _dir = _temp.path();
+    fs::path _file = _dir / "prefs.db";
+};
+
+TEST_F(PrefsTest, EachKindRoundTripsThroughTheFile) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"plain", "hello"},
+        {"empty", ""},
+        {"korean", "상어 대시"},
+        {"with nul", std::string("a\0b", 3)},
+        {"it's quoted", "'); DROP TABLE prefs; --"},
+    };
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"zero", 0}, {"minus one", -1}, {"min", INT_MIN}, {"max", INT_MAX}, {"", 42}};
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"half", 0.5f},       {"minus zero", -0.0f},        {"tiny", 1e-38f},
+        {"denormal", 1e-45f}, {"infinity", INFINITY},       {"largest", 3.4028235e38f},
+        {"odd", 0.1f},        {"minus infinity", -INFINITY}};
+
+    PlayerPrefs::Open(_file);
+    for (const auto& [key, value] : texts) {
+        PlayerPrefs::SetString(key, value);
+    }
+    for (const auto& [key, value] : ints) {
+        PlayerPrefs::SetInt(key, value);
+    }
+    for (const auto& [key, value] : floats) {
+        PlayerPrefs::SetFloat(key, value);
+    }
+    PlayerPrefs::SetFloat("nan", NAN);
+
+    for (const char* when : {"before saving", "after reopening"}) {
+        SCOPED_TRACE(when);
+        for (const auto& [key, value] : texts) {
+            EXPECT_TRUE(PlayerPrefs::HasKey(key)) << key;
+            EXPECT_EQ(PlayerPrefs::GetString(key, "default"), value) << key;
+        }
+        for (const auto& [key, value] : ints) {
+            EXPECT_EQ(PlayerPrefs::GetInt(key, 7), value) << key;
+        }
+        for (const auto& [key, value] : floats) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(PlayerPrefs::GetFloat(key, 7.0f)),
+                      std::bit_cast<uint32_t>(value))
+                << key;
+        }
+        EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan", 7.0f)));
+        Reopen();
+    }
+}
+
+TEST_F(PrefsTest, EntriesKeepTheirKind) {
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetFloat("float", 1.0f);
+    PlayerPrefs::SetInt("int", 3);
+    PlayerPrefs::SetString("text", "12");
+
+    for (const char* when : {"before saving", "after reopening"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(PlayerPrefs::GetInt("float", 7), 7);
+        EXPECT_EQ(PlayerPrefs::GetString("float", "d"), "d");
+        EXPECT_EQ(PlayerPrefs::GetFloat("int", 2.5f), 2.5f);
+        EXPECT_EQ(PlayerPrefs::GetString("int", "d"), "d");
+        EXPECT_EQ(PlayerPrefs::GetInt("text", 7), 7);
+        EXPECT_EQ(PlayerPrefs::GetFloat("text", 2.5f), 2.5f);
+        EXPECT_EQ(PlayerPrefs::KindOf("float"), PlayerPrefs::Kind::Float);
+        EXPECT_EQ(PlayerPrefs::KindOf("int"), PlayerPrefs::Kind::Int);
+        EXPECT_EQ(PlayerPrefs::KindOf("text"), PlayerPrefs::Kind::String);
+        EXPECT_EQ(PlayerPrefs::KindOf("missing"), PlayerPrefs::Kind::None);
+        Reopen();
+    }
+
+    // A write of another kind replaces the kind as well as the value.
+    PlayerPrefs::SetInt("float", 2);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("float", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("float", 9.0f), 9.0f);
+}
+
+TEST_F(PrefsTest, DeletionsReachTheFile) {
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetInt("b", 2);
+    PlayerPrefs::SetString("c", "x");
+    PlayerPrefs::Save();
+
+    PlayerPrefs::DeleteKey("a");
+    PlayerPrefs::DeleteKey("never there");
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_EQ(PlayerPrefs::GetInt("b", 0), 2);
+
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("after", 5);
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+    EXPECT_EQ(PlayerPrefs::GetInt("after", 0), 5);
+
+    // Deleted and written again before one Save(): the new value wins.
+    PlayerPrefs::DeleteKey("after");
+    PlayerPrefs::SetFloat("after", 1.5f);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetFloat("after", 0.0f), 1.5f);
+    EXPECT_EQ(CountRows(_file), 1);
+}
+
+TEST_F(PrefsTest, CloseSavesAndAProcessThatDiesLosesOnlyUnsavedWrites) {
+    RunInChild([this] {
+        PlayerPrefs::Open(_file);
+        PlayerPrefs::SetInt("saved", 1);
+        PlayerPrefs::Save();
+        PlayerPrefs::SetInt("saved", 2);
+        PlayerPrefs::SetInt("unsaved", 3);
+    });
+    PlayerPrefs::Open(_file);
+    EXPECT_EQ(PlayerPrefs::GetInt("saved", 0), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+
+    PlayerPrefs::SetInt("closed", 4);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("closed", 0), 4);
+}
+
+TEST_F(PrefsTest, AFailedSaveKeepsItsChangesForTheNextOne) {
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetInt("x", 1);
+    PlayerPrefs::Save();
+    // Another connection holds the write lock past the busy timeout.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerPrefs::SetInt("x", 2);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("y", 3);
+    {
+        LogCapture capture;
+        PlayerPrefs::Save();
+        EXPECT_EQ(capture.Count("changes stay pending", Log::Level::Error), 1);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    PlayerPrefs::Save();
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+    EXPECT_EQ(PlayerPrefs::GetInt("y", 0), 3);
+}
+
+TEST_F(PrefsTest, OpeningAnotherStoreSavesTheFirst) {
+    const fs::path other = _dir / "other.db";
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetInt("x", 1);
+    PlayerPrefs::Open(other);
+    EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+    PlayerPrefs::Open(_file);
+    EXPECT_EQ(PlayerPrefs::GetInt("x", 0), 1);
+}
+
+TEST_F(PrefsTest, AClosedStoreIgnoresWritesWithAWarning) {
+    LogCapture capture;
+    PlayerPrefs::SetInt("x", 1);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Save();
+    EXPECT_EQ(capture.Count("store is closed", Log::Level::Warning), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+    EXPECT_EQ(PlayerPrefs::GetInt("x", 9), 9);
+}
+
+TEST_F(PrefsTest, UnknownRowsAreSkippedButKept) {
+    ExecSql(_file, "CREATE TABLE prefs (name TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                   "value);"
+                   "INSERT INTO prefs VALUES ('good', 1, 7), ('text as int', 1, 'seven'),"
+                   " ('unknown kind', 9, 1), ('too big', 1, 1099511627776);");
+    LogCapture capture;
+    PlayerPrefs::Open(_file);
+    EXPECT_EQ(capture.Count("ignored 3 entries", Log::Level::Warning), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("good", 0), 7);
+    EXPECT_FALSE(PlayerPrefs::HasKey("text as int"));
+    PlayerPrefs::SetInt("new", 1);
+    PlayerPrefs::Close();
+    EXPECT_EQ(CountRows(_file), 5);
+}
+
+struct BadStore {
+    const char* name;
+    // Writes the file to open; the store already holds "k0" = 1 when it is called.
+    std::function<void(const fs::path& file)> spoil;
+};
+
+class UnreadableStoreTest : public PrefsTest, public testing::WithParamInterface<BadStore> {};
+
+TEST_P(UnreadableStoreTest, IsSetAsideLoggedAndReplacedByAnEmptyStore) {
+    PlayerPrefs::Open(_file);
+    for (int i = 0; i < 400; ++i) {
+        PlayerPrefs::SetString("k" + std::to_string(i), std::string(100, char('a' + i % 26)));
+    }
+    PlayerPrefs::SetInt("k0", 1);
+    PlayerPrefs::Close();
+    GetParam().spoil(_file);
+    const std::string spoiled = ReadBytes(_file);
+
+    LogCapture capture;
+    PlayerPrefs::Open(_file);
+    EXPECT_EQ(capture.Count(_file.string() + " is not a readable store", Log::Level::Error), 1);
+    EXPECT_TRUE(PlayerPrefs::IsOpen());
+    EXPECT_EQ(PlayerPrefs::GetInt("k0", -1), -1);
+    const auto aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == spoiled) << "the file set aside is not as it was";
+
+    PlayerPrefs::SetInt("fresh", 5);
+    capture.Clear();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("fresh", 0), 5);
+    EXPECT_EQ(capture.Count("PlayerPrefs", Log::Level::Error), 0);
+    EXPECT_EQ(AsideFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, UnreadableStoreTest,
+    testing::Values(
+        BadStore{"Garbage",
+                 [](const fs::path& file) {
+                     std::string text;
+                     while (text.size() < 8192) {
+                         text += "this is not a database at all. ";
+                     }
+                     WriteBytes(file, text);
+                 }},
+        BadStore{"TruncatedToHalf",
+                 [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+        BadStore{"TruncatedInsideTheHeader",
+                 [](const fs::path& file) { fs::resize_file(file, 60); }},
+        BadStore{"HeaderThenGarbage",
+                 [](const fs::path& file) {
+                     std::string bytes = ReadBytes(file);
+                     for (size_t i = 100; i < bytes.size(); ++i) {
+                         bytes[i] = char(i * 7919);
+                     }
+                     WriteBytes(file, bytes);
+                 }},
+        BadStore{"ForeignTable",
+                 [](const fs::path& file) {
+                     fs::remove(file);
+                     ExecSql(file, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2);");
+                 }}),
+    [](const testing::TestParamInfo<BadStore>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, AnUnusableLocationKeepsValuesInMemoryOnly) {
+    WriteBytes(_dir / "plain file", "x");
+    fs::create_directory(_dir / "folder.db");
+    const fs::path locations[] = {_dir / "plain file" / "sub" / "prefs.db", _dir / "folder.db"};
+    for (const fs::path& location : locations) {
+        SCOPED_TRACE(location.string());
+        LogCapture capture;
+        PlayerPrefs::Open(location);
+        EXPECT_EQ(capture.Count("kept in memory only", Log::Level::Error), 1);
+        EXPECT_TRUE(PlayerPrefs::IsOpen());
+        PlayerPrefs::SetInt("x", 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("x", 0), 1);
+        PlayerPrefs::Save();
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(location);
+        EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+        PlayerPrefs::Close();
+    }
+    EXPECT_TRUE(fs::is_directory(_dir / "folder.db"));
+    EXPECT_EQ(ReadBytes(_dir / "plain file"), "x");
+}
+
+constexpr int kBatchKeys = 200;
+
+// Writes batch after batch, each in one Save(), and reports each saved batch on `ackFd`.
+[[noreturn]] void WriteBatchesUntilKilled(const fs::path& file, int firstBatch, int ackFd) {
+    PlayerPrefs::Open(file);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int batch = firstBatch; std::chrono::steady_clock::now() < deadline; ++batch) {
+        for (int k = 0; k < kBatchKeys; ++k) {
+            PlayerPrefs::SetInt("k" + std::to_string(k), batch);
+        }
+        PlayerPrefs::SetString("batch", std::to_string(batch));
+        PlayerPrefs::Save();
+        if (write(ackFd, &batch, sizeof batch) != sizeof batch) break;
+    }
+    _exit(1);
+}
+
+// The last batch number in the child's reports, or `previous` when it sent none.
+int LastAcknowledged(int readFd, int previous) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(readFd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, size_t(n));
+    }
+    if (bytes.size() < sizeof(int)) return previous;
+    int last = 0;
+    std::memcpy(&last, bytes.data() + (bytes.size() / sizeof(int) - 1) * sizeof(int), sizeof last);
+    return last;
+}
+
+TEST_F(PrefsTest, SavedBatchesSurviveSigkillAtRandomMoments) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMs(0, 60);
+
+    int acknowledged = -1;
+    int nextBatch = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipeFds[0]);
+            WriteBatchesUntilKilled(_file, nextBatch, pipeFds[1]);
+        }
+        close(pipeFds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        acknowledged = LastAcknowledged(pipeFds[0], acknowledged);
+        close(pipeFds[0]);
+
+        LogCapture capture;
+        PlayerPrefs::Open(_file);
+        EXPECT_EQ(capture.Count("PlayerPrefs"), 0);
+        // Every batch is one transaction: all keys hold the same batch, at least the last
+        // acknowledged one (a later one may have been saved just before the kill).
+        const int stored = PlayerPrefs::GetInt("k0", -1);
+        EXPECT_GE(stored, acknowledged);
+        int mixed = 0;
+        for (int k = 1; k < kBatchKeys; ++k) {
+            if (PlayerPrefs::GetInt("k" + std::to_string(k), -1) != stored) ++mixed;
+        }
+        EXPECT_EQ(mixed, 0);
+        if (stored >= 0) {
+            EXPECT_EQ(PlayerPrefs::GetString("batch"), std::to_string(stored));
+        }
+        PlayerPrefs::Close();
+        nextBatch = std::max(stored, acknowledged) + 1;
+    }
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_GT(acknowledged, 0) << "the kills all came before the first Save()";
+}
+
+} // namespace
