@@ -10,6 +10,9 @@
 #ifndef REEFDASH_DEFAULT_ASSET_DIR
 #define REEFDASH_DEFAULT_ASSET_DIR "assets"
 #endif
+#ifndef REEFDASH_DEFAULT_GENERATED_ASSET_DIR
+#define REEFDASH_DEFAULT_GENERATED_ASSET_DIR "generated-assets"
+#endif
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -22,6 +25,7 @@ struct KindLoader {
 
 struct Registry {
     fs::path root;
+    fs::path generatedRoot;
     std::map<std::type_index, KindLoader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
 };
@@ -68,6 +72,35 @@ void Resources::SetRoot(fs::path root) {
     ClearCache();
 }
 
+fs::path Resources::GeneratedRoot() {
+    auto& reg = Reg();
+    if (reg.generatedRoot.empty()) {
+        const char* env = std::getenv("REEFDASH_GENERATED_ASSETS");
+        reg.generatedRoot =
+            env && *env ? fs::path(env) : fs::path(REEFDASH_DEFAULT_GENERATED_ASSET_DIR);
+    }
+    return reg.generatedRoot;
+}
+
+void Resources::SetGeneratedRoot(fs::path root) {
+    Reg().generatedRoot = std::move(root);
+    ClearCache();
+}
+
+namespace {
+// The file for `path` with one of `extensions`, in the asset folder first; empty if none.
+fs::path FindFile(std::string_view path, const std::vector<std::string>& extensions) {
+    std::error_code ec;
+    for (const fs::path& root : {Resources::Root(), Resources::GeneratedRoot()}) {
+        for (const auto& ext : extensions) {
+            fs::path file = root / (std::string(path) + ext);
+            if (fs::is_regular_file(file, ec)) return file;
+        }
+    }
+    return {};
+}
+} // namespace
+
 void Resources::RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
                                Loader loader) {
     Reg().loaders[kind] = KindLoader{std::move(extensions), std::move(loader)};
@@ -84,22 +117,18 @@ std::shared_ptr<Asset> Resources::Load(std::type_index kind, std::string_view pa
         Log::Error("Resources: no loader for the kind of \"" + std::string(path) + "\"");
         return nullptr;
     }
-    if (IsSafePath(path)) {
-        for (const auto& ext : loader->second.extensions) {
-            fs::path file = Root() / (std::string(path) + ext);
-            std::error_code ec;
-            if (!fs::is_regular_file(file, ec)) continue;
-            auto asset = loader->second.load(file);
-            if (!asset) {
-                Log::Error("Resources: cannot read " + file.string());
-                return nullptr;
-            }
-            asset->_path = std::string(path);
-            asset->_name = fs::path(path).filename().string();
-            asset->_file = file;
-            reg.cache.emplace(key, asset);
-            return asset;
+    fs::path file = IsSafePath(path) ? FindFile(path, loader->second.extensions) : fs::path();
+    if (!file.empty()) {
+        auto asset = loader->second.load(file);
+        if (!asset) {
+            Log::Error("Resources: cannot read " + file.string());
+            return nullptr;
         }
+        asset->_path = std::string(path);
+        asset->_name = fs::path(path).filename().string();
+        asset->_file = file;
+        reg.cache.emplace(key, asset);
+        return asset;
     }
     if (logMissing) Log::Error("Resources: missing resource \"" + std::string(path) + "\"");
     return nullptr;
@@ -136,12 +165,8 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::type_index kind,
 
 bool Resources::Exists(std::string_view path) {
     if (!IsSafePath(path)) return false;
-    auto& reg = Reg();
-    std::error_code ec;
-    for (const auto& [kind, loader] : reg.loaders) {
-        for (const auto& ext : loader.extensions) {
-            if (fs::is_regular_file(Root() / (std::string(path) + ext), ec)) return true;
-        }
+    for (const auto& [kind, loader] : Reg().loaders) {
+        if (!FindFile(path, loader.extensions).empty()) return true;
     }
     return false;
 }

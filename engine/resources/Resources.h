@@ -42,6 +42,10 @@ public:
     // Asset folder: $REEFDASH_ASSETS, else the one the build was made from.
     static std::filesystem::path Root();
     static void SetRoot(std::filesystem::path root);
+    // Assets made at build time (sounds, the intro clip), searched after Root():
+    // $REEFDASH_GENERATED_ASSETS, else the build's own folder for them.
+    static std::filesystem::path GeneratedRoot();
+    static void SetGeneratedRoot(std::filesystem::path root);
 
     using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file)>;
     // Registers the loader for kind T; extensions in order of preference, with the dot.

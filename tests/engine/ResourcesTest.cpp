@@ -63,6 +63,18 @@ TEST_F(ResourcesTest, MissingOrEscapingPathsLogAndYieldNone) {
     EXPECT_TRUE(Resources::Exists("b"));
 }
 
+TEST_F(ResourcesTest, GeneratedAssetsAreFoundAfterTheAssetFolder) {
+    fs::path previousGenerated = Resources::GeneratedRoot();
+    fs::create_directories(dir / "gen" / "Sub");
+    Write("gen/Sub/a.tsv", "generated");
+    Write("gen/made.tsv", "made");
+    Resources::SetGeneratedRoot(dir / "gen");
+    EXPECT_EQ(Resources::Load<TextAsset>("Sub/a")->text, "a") << "the asset folder wins";
+    EXPECT_EQ(Resources::Load<TextAsset>("made")->text, "made");
+    EXPECT_EQ(Resources::LoadAll<TextAsset>("Sub").size(), 1u);
+    Resources::SetGeneratedRoot(previousGenerated);
+}
+
 TEST(Layers, NamesAndNumbers) {
     EXPECT_EQ(Layers::NameToLayer("UI"), 5);
     EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
