@@ -71,4 +71,3 @@ void BM_EncReactiveDoubleRead(benchmark::State& state) {
 BENCHMARK(BM_EncReactiveDoubleRead);
 
 } // namespace
-
