@@ -1,0 +1,41 @@
+#include "data/ResourceUtils.h"
+
+#include "engine/core/Log.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+namespace Dovr {
+namespace {
+std::string RemoveAll(std::string text, std::string_view part) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(part, at);
+        out.append(text, at, next == std::string::npos ? std::string::npos : next - at);
+        if (next == std::string::npos) return out;
+        at = next + part.size();
+    }
+}
+
+std::optional<float> Byte(std::string_view digits, std::size_t at) {
+    unsigned value = 0;
+    const char* first = digits.data() + at;
+    auto [end, ec] = std::from_chars(first, first + 2, value, 16);
+    if (ec != std::errc() || end != first + 2) return std::nullopt;
+    return static_cast<float>(value) / 255.0f;
+}
+} // namespace
+
+eng::Color ResourceUtils::HexToRgbColor(std::string_view hex) {
+    const std::string digits = RemoveAll(RemoveAll(std::string(hex), "0x"), "#");
+    if (digits.size() >= 6) {
+        auto r = Byte(digits, 0), g = Byte(digits, 2), b = Byte(digits, 4);
+        auto a = digits.size() == 8 ? Byte(digits, 6) : std::optional<float>(1.0f);
+        if (r && g && b && a) return {*r, *g, *b, *a};
+    }
+    eng::Log::Error("####> HexToRgbColor: \"" + std::string(hex) + "\" is not a colour");
+    return eng::Color::black();
+}
+
+} // namespace Dovr

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/ScriptableObjInit.h"
+#include "data/TableFile.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Dovr {
+
+// Reads the shipped tables into the class-wide indexes. The user-data manager runs
+// LoadAssetDatas() once when it starts; every lookup comes after it.
+class TableLoader {
+public:
+    static constexpr std::string_view Folder = "RemoteResources/SpreadResources";
+
+    // Every table asset under Folder, in path order; assets whose name contains "meta" are
+    // skipped. Problems are logged as errors naming file, line and field; what can be read
+    // loads.
+    static void LoadAssetDatas();
+
+    // A table asset is a ".tsv" file whose name (without extension) has no "meta".
+    static bool IsTableFile(std::string_view name, std::string_view extension);
+    // One table file as an asset of its class, rows that cannot be read left out; none when
+    // nothing can be read. `source` names the file in the problems reported.
+    static std::unique_ptr<ScriptableObjInit>
+    Parse(std::string_view text, const std::string& source, const TableReport& report);
+
+    // Empties every class-wide index (and the missing-setting memory), for tests only: at run
+    // time indexes are filled once and never emptied.
+    static void ClearForTests();
+};
+
+} // namespace Dovr
