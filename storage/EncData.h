@@ -52,6 +52,7 @@ public:
     }
 
 protected:
+    friend struct EncDataTestAccess; // defined by tests only
     RoamValue<T>& Holder() { return _cryptoValue; }
 
 private:

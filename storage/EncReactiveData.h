@@ -24,6 +24,7 @@ public:
     }
 
 private:
+    friend struct EncDataTestAccess; // defined by tests only, to tamper with the held bytes
     EncData<T> _encBody;
 };
 
