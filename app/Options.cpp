@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 namespace app {
@@ -18,31 +17,43 @@ CLI::Validator WholeNumber(long long minimum) {
                 if (used == text.size() && v >= minimum) return "";
             } catch (const std::exception&) {
             }
-            return "expected a whole number of at least " + std::to_string(minimum) + ", got '" + text + "'";
+            return "expected a whole number of at least " + std::to_string(minimum) + ", got '" +
+                   text + "'";
         },
         "N");
 }
 } // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
-    CLI::App cli{"Reefdash: a one-touch arcade game. A small shark dashes between rotating rings.", "reefdash"};
+    CLI::App cli{"Reefdash: a one-touch arcade game. A small shark dashes between rotating rings.",
+                 "reefdash"};
     cli.set_version_flag("--version", std::string("reefdash ") + REEFDASH_VERSION);
     cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     cli.add_option("--frames", out.frames, "Stop after N frames")->check(WholeNumber(1));
     cli.add_option("--seed", out.seed, "Seed every random draw, so that a run can be replayed")
         ->check(WholeNumber(0));
-    cli.add_option("--data-dir", out.dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
-    cli.add_option("--lang", out.language, "Interface language on first launch")->check(CLI::IsMember({"en", "ko"}));
+    cli.add_option("--data-dir", out.dataDir,
+                   "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
+    cli.add_option("--lang", out.language, "Interface language on first launch")
+        ->check(CLI::IsMember({"en", "ko"}));
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"debug", "warning", "error", "off"}));
+    auto* check =
+        cli.add_option("--check-tables", out.tablesDir,
+                       "Check the game's tables (in DIR, default the shipped ones), print one line "
+                       "per problem and exit non-zero when there is any")
+            ->expected(0, 1)
+            ->type_name("[DIR]");
     try {
         cli.parse(argc, argv);
+        out.checkTables = check->count() > 0;
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "reefdash: " << e.what() << "\nRun 'reefdash --help' for the list of options.\n";
+        std::cerr << "reefdash: " << e.what()
+                  << "\nRun 'reefdash --help' for the list of options.\n";
         return 2;
     }
     return std::nullopt;

@@ -15,6 +15,9 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> language; // "en" or "ko"
     std::string logLevel = "debug";
+    // --check-tables [DIR]: check the tables (the shipped ones when DIR is empty) and exit.
+    bool checkTables = false;
+    std::string tablesDir;
 };
 
 // Parses argv. Returns the exit status to leave with when the program should not run

@@ -1,16 +1,36 @@
 #include "app/Options.h"
-
+#include "data/TableChecker.h"
+#include "data/TableLoader.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/resources/Resources.h"
 
 #include <cstdio>
+
+namespace {
+int CheckTables(const std::string& dir) {
+    std::filesystem::path folder =
+        dir.empty() ? eng::Resources::Root() / std::string(Dovr::TableLoader::Folder)
+                    : std::filesystem::path(dir);
+    if (!std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "reefdash: no table folder at %s\n", folder.c_str());
+        return 2;
+    }
+    auto problems = Dovr::TableChecker::Check(folder);
+    for (const auto& p : problems)
+        std::puts(p.c_str());
+    if (problems.empty()) std::printf("%s: tables fit to ship\n", folder.c_str());
+    return problems.empty() ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     app::Options options;
     if (auto exitCode = app::ParseOptions(argc, argv, options)) return *exitCode;
+    if (options.checkTables) return CheckTables(options.tablesDir);
 
     eng::Log::Level level = eng::Log::Level::Debug;
     eng::Log::ParseLevel(options.logLevel, level);
