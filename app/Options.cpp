@@ -36,6 +36,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
     cli.add_option("--lang", out.language, "Interface language on first launch")
         ->check(CLI::IsMember({"en", "ko"}));
+    cli.add_option("--settings", out.settingsFile,
+                   "Deployment settings file (default: deployment.conf in the data folder)");
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"debug", "warning", "error", "off"}));
     auto* check =

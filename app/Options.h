@@ -15,6 +15,8 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> language; // "en" or "ko"
     std::string logLevel = "debug";
+    // Deployment settings file; default "deployment.conf" in the data directory.
+    std::optional<std::filesystem::path> settingsFile;
     // --check-tables [DIR]: check the tables (the shipped ones when DIR is empty) and exit.
     bool checkTables = false;
     std::string tablesDir;

@@ -1,3 +1,4 @@
+#include "app/Deployment.h"
 #include "app/Options.h"
 #include "data/TableChecker.h"
 #include "data/TableLoader.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.dataDir) eng::Device::SetDataDirectory(*options.dataDir);
     if (options.language) eng::Device::SetLanguageOverride(*options.language);
+    app::ApplyDeploymentSettings(
+        options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
     eng::PlayerPrefs::Open(eng::Device::DataDirectory() / "prefs.sqlite");
 
     // The desktop window arrives with the drawing backend; until then the loop runs headless.

@@ -1,0 +1,52 @@
+#include "app/Deployment.h"
+
+#include "engine/core/Log.h"
+#include "storage/SecurityPlayerPrefs.h"
+#include "util/SettingsFile.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace app {
+namespace {
+// "fb2d8d4159d1a476" -> 8 bytes; false for anything else.
+bool ParseSalt(const std::string& hex, std::array<std::uint8_t, 8>& out) {
+    if (hex.size() != 16) return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        auto [ptr, ec] = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, out[i], 16);
+        if (ec != std::errc() || ptr != hex.data() + 2 * i + 2) return false;
+    }
+    return true;
+}
+
+bool ApplyPrefsProtection(const util::SettingsFile& file) {
+    auto a = file.Get("prefs_password_a"), b = file.Get("prefs_password_b"),
+         salt = file.Get("prefs_salt");
+    if (!a && !b && !salt) return true;
+    SecurityPlayerPrefs::Settings settings;
+    if (a) settings.passwordA = *a;
+    if (b) settings.passwordB = *b;
+    if (salt && !ParseSalt(*salt, settings.salt)) {
+        eng::Log::Error(
+            "Deployment settings: prefs_salt must be 16 hex digits; the built-in salt stays");
+        return false;
+    }
+    return SecurityPlayerPrefs::Configure(settings);
+}
+} // namespace
+
+bool ApplyDeploymentSettings(const std::filesystem::path& path) {
+    auto file = util::SettingsFile::Read(path);
+    for (const auto& problem : file.problems)
+        eng::Log::Warning("Deployment settings: " + problem);
+    static const char* known[] = {"prefs_password_a", "prefs_password_b", "prefs_salt"};
+    for (const auto& [key, value] : file.values) {
+        if (std::find(std::begin(known), std::end(known), key) == std::end(known))
+            eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
+    }
+    return ApplyPrefsProtection(file);
+}
+
+} // namespace app
