@@ -1,8 +1,12 @@
-# reefdash_library(NAME DIR DEPS...): a static library of every .cpp under DIR.
+# reefdash_library(NAME DIRS DEPS...): a static library of every .cpp under DIRS (a list).
 # Globbing keeps each folder self-contained: a new source file needs no edit here.
-function(reefdash_library name dir)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/backend/sdl/")
+function(reefdash_library name dirs)
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/backend/sdl/|/audio/sdl/|/engine/video/ffmpeg/")
   if(sources)
     add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
