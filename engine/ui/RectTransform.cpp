@@ -1,21 +1,25 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 
 namespace eng {
 namespace {
-// A root rectangle fills the reference canvas.
-Vector2 ParentSize(const RectTransform& r) {
+const RectTransform* ParentRectTransform(const RectTransform& r) {
     SceneObject* parent = r.gameObject().parentObject();
-    if (auto* pr = parent ? parent->GetComponent<RectTransform>() : nullptr) return pr->size();
-    return {720, 1280};
+    return parent ? parent->GetComponent<RectTransform>() : nullptr;
 }
 } // namespace
 
+Rect RectTransform::parentRect() const {
+    if (auto* pr = ParentRectTransform(*this)) return pr->rect();
+    return {0, 0, Camera::kCanvasWidth, Camera::kCanvasHeight};
+}
+
 Vector2 RectTransform::size() const {
-    Vector2 p = ParentSize(*this);
-    return {(anchorMax.x - anchorMin.x) * p.x + sizeDelta.x,
-            (anchorMax.y - anchorMin.y) * p.y + sizeDelta.y};
+    Rect p = parentRect();
+    return {(anchorMax.x - anchorMin.x) * p.width + sizeDelta.x,
+            (anchorMax.y - anchorMin.y) * p.height + sizeDelta.y};
 }
 
 Rect RectTransform::rect() const {
@@ -24,9 +28,18 @@ Rect RectTransform::rect() const {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Vector2 target) {
-    Vector2 p = ParentSize(*this);
-    sizeDelta = {target.x - (anchorMax.x - anchorMin.x) * p.x,
-                 target.y - (anchorMax.y - anchorMin.y) * p.y};
+    Rect p = parentRect();
+    sizeDelta = {target.x - (anchorMax.x - anchorMin.x) * p.width,
+                 target.y - (anchorMax.y - anchorMin.y) * p.height};
+}
+
+Vector2 RectTransform::AnchorPoint() const {
+    Rect p = parentRect();
+    // Between the anchors as the pivot lies within the rectangle, so that a stretched
+    // rectangle keeps its edges at its anchors.
+    float ax = anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x;
+    float ay = anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y;
+    return {p.x + ax * p.width, p.y + ay * p.height};
 }
 
 } // namespace eng

@@ -7,7 +7,10 @@ namespace eng {
 
 // The layout rectangle of a UI object, relative to its parent's rectangle: anchors (0..1 of
 // the parent), pivot (0..1 of itself), size beyond the anchors, and the pivot's offset from
-// the anchor point. Its object's transform is placed from these whenever the layout runs.
+// the anchor point. Its object's transform is placed from these whenever the layout runs
+// (UiLayout::Apply). Moving the transform directly also moves the rectangle: the next layout
+// pass takes the new local position into anchoredPosition, unless anchoredPosition was set
+// as well, which then wins.
 class RectTransform : public Component {
 public:
     Vector2 anchorMin = {0.5f, 0.5f};
@@ -18,9 +21,22 @@ public:
 
     // Width and height: the anchors' span of the parent's rectangle plus sizeDelta.
     Vector2 size() const;
-    // The rectangle in the parent's local units, relative to the parent's pivot.
+    // The rectangle in its own object's local units (before its own scale), with the pivot at
+    // the origin.
     Rect rect() const;
     void SetSizeWithCurrentAnchors(Vector2 size);
+
+    // The rectangle this one is laid out in, in the parent's local units: the parent's rect(),
+    // or for a rectangle without a parent rectangle the reference canvas (0,0)-(720,1280).
+    Rect parentRect() const;
+    // Where the layout puts the pivot when anchoredPosition is zero, in the parent's units.
+    Vector2 AnchorPoint() const;
+
+private:
+    friend class UiLayout;
+    // What the last layout pass wrote, to tell which side changed since.
+    Vector2 _placedLocal;
+    Vector2 _placedAnchored;
 };
 
 } // namespace eng
