@@ -3,6 +3,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiLayout.h"
 
 namespace eng {
 
@@ -25,6 +26,9 @@ void Engine::Frame() {
     _world.RunUpdate();
     _world.RunRoutines();
     _world.RunLateUpdate();
+    // Rectangles are placed after every update has moved things and before anything is
+    // drawn or hit-tested in the next frame, headless too.
+    UiLayout::Apply(_world);
     _backend->Render(_world);
     _world.RunGui();
     _world.RunEndOfFrame();
