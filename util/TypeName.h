@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace util {
@@ -13,10 +14,14 @@ template <class T> std::string FullTypeName() {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> raw(
         abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && raw ? raw.get() : typeid(T).name();
-    for (std::size_t at; (at = name.find("::")) != std::string::npos;)
-        name.replace(at, 2, ".");
-    return name;
+    std::string_view name = status == 0 && raw ? raw.get() : typeid(T).name();
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bool separator = name.substr(i, 2) == "::";
+        out += separator ? '.' : name[i];
+        i += separator ? 1 : 0;
+    }
+    return out;
 }
 
 // The class name alone, without its namespaces.

@@ -3,6 +3,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/render/SpriteLoader.h"
 #include "engine/ui/UiLayout.h"
 
 namespace eng {
@@ -10,6 +11,7 @@ namespace eng {
 Engine::Engine(std::unique_ptr<Backend> backend)
     : _backend(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()) {
     Input::Reset();
+    RegisterSpriteLoader(); // pictures load the same way with or without a window
 }
 
 Engine::~Engine() {

@@ -3,18 +3,21 @@
 #include "engine/resources/Resources.h"
 
 #include <memory>
+#include <string>
 
 namespace eng {
 
 // A picture as the game sees it: its pixel size and how many pixels make one unit. The
-// backend attaches what it needs to draw it.
+// source stays as it came, so the backend can rasterise it at the size it is drawn.
 class Sprite : public Asset {
 public:
+    enum class Format { Svg, Png };
+
     float width = 0;  // pixels
     float height = 0; // pixels
     float pixelsPerUnit = 1;
-    // Backend data (decoded pixels, textures, the source for re-rasterising).
-    std::shared_ptr<void> backendData;
+    Format format = Format::Png;
+    std::shared_ptr<const std::string> source;
 };
 
 } // namespace eng

@@ -1,0 +1,237 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlServices.h"
+#include "engine/backend/sdl/SdlVibrator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+namespace eng {
+namespace {
+constexpr int kMousePointer = 0;
+constexpr Uint32 kVideo = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+constexpr Uint32 kDevices = SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC;
+
+void ReportNoWindow(const char* why) {
+    Log::Error(std::string("Cannot open a window (") + why +
+               "): is there a display? Without one, run with --headless (no picture) or "
+               "--screenshot FILE (draws offscreen into a PNG file).");
+}
+
+// SDL falls back to video drivers that show nothing; unless asked for by name, a window there
+// is no window.
+bool Invisible(const char* driver) {
+    std::string_view name = driver ? driver : "";
+    return (name == "offscreen" || name == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER);
+}
+
+// The largest portrait window of the canvas's shape that fits the desktop, no larger than
+// the canvas itself.
+void FitDesktop(int& width, int& height) {
+    SDL_Rect usable{0, 0, static_cast<int>(Camera::kCanvasWidth),
+                    static_cast<int>(Camera::kCanvasHeight)};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    float fit = std::min({1.0f, 0.95f * usable.w / Camera::kCanvasWidth,
+                          0.92f * usable.h / Camera::kCanvasHeight}); // room for the frame
+    width = std::max(1, static_cast<int>(Camera::kCanvasWidth * fit));
+    height = std::max(1, static_cast<int>(Camera::kCanvasHeight * fit));
+}
+} // namespace
+
+struct SdlBackend::Impl {
+    Uint32 subsystems = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<sdl::SdlRenderer> drawer;
+    std::shared_ptr<sdl::SdlVibrator> vibrator;
+    bool closed = false;
+    bool canVsync = false, vsyncPaces = false;
+    int pacedRate = 0;
+    Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = kMousePointer + 1;
+
+    ~Impl() {
+        if (vibrator) Device::SetVibrator(nullptr);
+        vibrator.reset();
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (subsystems) SDL_QuitSubSystem(subsystems);
+    }
+
+    // Window points (mouse) or 0..1 of the window (touch) -> canvas units.
+    Vector2 FromWindow(float x, float y, bool normalised) const {
+        int w = 1, h = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        float sx = normalised ? static_cast<float>(pw) : static_cast<float>(pw) / std::max(w, 1);
+        float sy = normalised ? static_cast<float>(ph) : static_cast<float>(ph) / std::max(h, 1);
+        return drawer->CurrentLetterbox().PixelToCanvas({x * sx, y * sy});
+    }
+
+    void Pointer(PointerEvent::Phase phase, int id, Vector2 at) {
+        Input::PushPointer({phase, id, at});
+    }
+
+    void Touch(const SDL_TouchFingerEvent& e) {
+        if (e.touchId == SDL_MOUSE_TOUCHID) return; // a mouse, already reported as one
+        Vector2 at = FromWindow(e.x, e.y, true);
+        if (e.type == SDL_FINGERDOWN) {
+            fingers[e.fingerId] = nextFinger++;
+            Pointer(PointerEvent::Phase::Down, fingers[e.fingerId], at);
+            return;
+        }
+        auto it = fingers.find(e.fingerId);
+        if (it == fingers.end()) return;
+        bool up = e.type == SDL_FINGERUP;
+        Pointer(up ? PointerEvent::Phase::Up : PointerEvent::Phase::Move, it->second, at);
+        if (up) fingers.erase(it);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            closed = true;
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                Input::PushBackKey();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Pointer(
+                e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
+                kMousePointer,
+                FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y), false));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            Pointer(
+                PointerEvent::Phase::Move, kMousePointer,
+                FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), false));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            Touch(e.tfinger);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Vsync paces the frames only when the display runs at the target rate.
+    void ChoosePacing() {
+        int rate = Time::targetFrameRate();
+        if (rate == pacedRate) return;
+        pacedRate = rate;
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window);
+        bool matches = SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 &&
+                       mode.refresh_rate > 0 && std::abs(mode.refresh_rate - rate) <= 1;
+        vsyncPaces = canVsync && SDL_RenderSetVSync(renderer, matches ? 1 : 0) == 0 && matches;
+    }
+
+    double Seconds(Uint64 from, Uint64 to) const {
+        return static_cast<double>(to - from) / frequency;
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(kVideo) != 0) {
+        ReportNoWindow(SDL_GetError());
+        return nullptr;
+    }
+    impl->subsystems = kVideo;
+    if (Invisible(SDL_GetCurrentVideoDriver())) {
+        ReportNoWindow("only SDL's invisible video drivers are available");
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(kDevices) == 0) impl->subsystems |= kDevices;
+
+    int width = 0, height = 0;
+    FitDesktop(width, height);
+    impl->window = SDL_CreateWindow("Reefdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        ReportNoWindow(SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+    impl->renderer =
+        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer)
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        ReportNoWindow(SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->renderer, &info);
+    impl->canVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    Log::Debug(std::string("Window: drawing with the ") + info.name + " renderer");
+
+    impl->drawer = std::make_unique<sdl::SdlRenderer>(impl->renderer);
+    if (impl->subsystems & kDevices) {
+        impl->vibrator = std::make_shared<sdl::SdlVibrator>();
+        Device::SetVibrator([v = impl->vibrator] { v->Vibrate(); });
+    }
+    InstallSdlServices();
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+void SdlBackend::PollInput() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        _impl->Handle(e);
+}
+
+float SdlBackend::NextFrameDelta() {
+    Impl& s = *_impl;
+    s.ChoosePacing();
+    if (!s.vsyncPaces) {
+        double wait = 1.0 / s.pacedRate - s.Seconds(s.last, SDL_GetPerformanceCounter());
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    float delta = static_cast<float>(s.Seconds(s.last, now));
+    s.last = now;
+    return delta;
+}
+
+double SdlBackend::RealtimeNow() const {
+    return _impl->Seconds(_impl->start, SDL_GetPerformanceCounter());
+}
+
+void SdlBackend::Render(World& world) {
+    _impl->drawer->Draw(world);
+    SDL_RenderPresent(_impl->renderer);
+}
+
+bool SdlBackend::CloseRequested() const {
+    return _impl->closed;
+}
+
+} // namespace eng

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/app/Backend.h"
+
+#include <memory>
+
+namespace eng {
+
+// The desktop window: portrait, resizable, titled "Reefdash", opened at a size that fits the
+// desktop, showing the 720 x 1280 canvas letterboxed at the display's full pixel density.
+// Mouse and touch both arrive as pointers (each touch once) mapped through the letterbox the
+// picture uses; Escape and the Android back key are the back key; closing the window ends
+// the loop. Frames are paced to Time::targetFrameRate(), by vsync when the display runs at
+// that rate, else by sleeping. Also installs vibration and the SDL services.
+class SdlBackend : public Backend {
+public:
+    // Opens the window. Without a display: null, after saying so on stderr and pointing to
+    // --headless and --screenshot.
+    static std::unique_ptr<SdlBackend> Create();
+    ~SdlBackend() override;
+
+    void PollInput() override;
+    float NextFrameDelta() override;
+    double RealtimeNow() const override;
+    void Render(World& world) override;
+    bool CloseRequested() const override;
+
+private:
+    struct Impl;
+    explicit SdlBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace eng

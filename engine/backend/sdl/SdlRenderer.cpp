@@ -1,0 +1,250 @@
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+
+namespace eng::sdl {
+namespace {
+constexpr long kSweepEvery = 120;
+// The largest gap, in pixels, between a ring's edge and the straight steps that draw it.
+constexpr float kArcError = 0.3f;
+constexpr float kEdgeMargin = 1.5f; // pixels
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(math::Clamp01(v) * 255));
+}
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+// Arc steps fine enough for a ring `radius` pixels across.
+float StepDegrees(float radius) {
+    if (radius <= kArcError) return 20;
+    return std::clamp(2 * std::acos(1 - kArcError / radius) * math::Rad2Deg, 2.0f, 20.0f);
+}
+
+int WrapAlign(Text::Alignment a) {
+    switch (a) {
+    case Text::Alignment::UpperLeft:
+    case Text::Alignment::MiddleLeft:
+    case Text::Alignment::LowerLeft:
+        return TTF_WRAPPED_ALIGN_LEFT;
+    case Text::Alignment::UpperRight:
+    case Text::Alignment::MiddleRight:
+    case Text::Alignment::LowerRight:
+        return TTF_WRAPPED_ALIGN_RIGHT;
+    default:
+        return TTF_WRAPPED_ALIGN_CENTER;
+    }
+}
+
+// Smooth scaling, except for a picture drawn upright at its own size, where it would only
+// cost time (the software renderer filters even then).
+void ChooseFiltering(SDL_Texture* texture, const Affine2& toPixel, float across, float down) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    bool exact = toPixel.b == 0 && toPixel.c == 0 && std::abs(across - w) < 0.5f &&
+                 std::abs(down - h) < 0.5f;
+    SDL_SetTextureScaleMode(texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+// How much of the spare room goes before a block: 0, a half or all of it.
+float Share(int index) {
+    return static_cast<float>(index) * 0.5f;
+}
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
+    : _renderer(renderer), _sprites(renderer), _texts(renderer), _videos(renderer) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+Letterbox SdlRenderer::CurrentLetterbox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return Letterbox::Fit(w, h);
+}
+
+void SdlRenderer::Draw(World& world) {
+    ++_frame;
+    Letterbox letterbox = CurrentLetterbox();
+    Clear(letterbox);
+
+    CollectDrawItems(world, _items);
+    Affine2 canvasToPixel = letterbox.canvasToPixel();
+    for (const DrawItem& item : _items) {
+        Affine2 toPixel = canvasToPixel * item.toCanvas;
+        switch (item.kind) {
+        case DrawItem::Kind::Image:
+            DrawImage(item, toPixel);
+            break;
+        case DrawItem::Kind::Text:
+            DrawText(item, toPixel);
+            break;
+        case DrawItem::Kind::Particles:
+            DrawParticles(item, toPixel);
+            break;
+        case DrawItem::Kind::Video:
+            DrawVideo(item, toPixel);
+            break;
+        }
+    }
+    if (_frame % kSweepEvery == 0) {
+        _sprites.Sweep(_frame);
+        _texts.Sweep(_frame);
+        _videos.Sweep(_frame);
+    }
+}
+
+// The canvas in the camera's colour, the bars beside it black: one pass over the pixels.
+void SdlRenderer::Clear(const Letterbox& letterbox) {
+    const Camera* camera = Camera::main();
+    SDL_Color bg = ToSdl(camera ? camera->backgroundColor : Color::black());
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(_renderer);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    Rect c = letterbox.pixelRect();
+    float right = c.x + c.width, bottom = c.y + c.height;
+    SDL_FRect bars[] = {{0, 0, c.x, static_cast<float>(h)},
+                        {right, 0, w - right, static_cast<float>(h)},
+                        {0, 0, static_cast<float>(w), c.y},
+                        {0, bottom, static_cast<float>(w), h - bottom}};
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    for (const SDL_FRect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(_renderer, &bar);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::DrawImage(const DrawItem& item, const Affine2& toPixel) {
+    const auto& image = static_cast<const Image&>(*item.component);
+    SDL_Color color = ToSdl(image.color);
+    if (color.a == 0 || item.rect.width == 0 || item.rect.height == 0) return;
+    float across = item.rect.width * toPixel.scaleX(), down = item.rect.height * toPixel.scaleY();
+    SDL_Texture* texture = nullptr;
+    if (image.sprite) {
+        texture = _sprites.Get(image.sprite, std::max(across, down), _frame);
+        if (!texture) return;
+        ChooseFiltering(texture, toPixel, across, down);
+    }
+    _mesh.Clear();
+    if (image.type == Image::Type::Filled) {
+        float radius = std::max(across, down) / 2;
+        // The band reaches a little into the hole, so the ring's soft inner edge shows whole.
+        float inner = image.ringInnerRadius > 0
+                          ? std::max(0.0f, image.ringInnerRadius - kEdgeMargin / radius)
+                          : 0;
+        BuildRadialFill(item.rect, image.fillAmount, image.fillClockwise, inner,
+                        StepDegrees(radius), _mesh);
+    } else {
+        BuildQuad(item.rect, _mesh);
+    }
+    Submit(texture, toPixel, color);
+}
+
+void SdlRenderer::DrawText(const DrawItem& item, const Affine2& toPixel) {
+    const auto& text = static_cast<const Text&>(*item.component);
+    SDL_Color color = ToSdl(text.color);
+    if (color.a == 0 || text.text.empty() || text.fontSize <= 0) return;
+    // Pixels per local unit; the glyphs are made at the size they show.
+    float perUnit = std::sqrt(std::abs(toPixel.a * toPixel.d - toPixel.b * toPixel.c));
+    int pixelSize = static_cast<int>(std::lround(text.fontSize * perUnit));
+    if (pixelSize < 1) return;
+    float unitsPerPixel = text.fontSize / static_cast<float>(pixelSize);
+    int wrap = text.wrap && item.rect.width > 0
+                   ? static_cast<int>(std::lround(item.rect.width / unitsPerPixel))
+                   : 0;
+    auto laid = _texts.Get(text, pixelSize, wrap, WrapAlign(text.alignment), _frame);
+    if (!laid.texture) return;
+
+    int index = static_cast<int>(text.alignment);
+    float w = static_cast<float>(laid.width) * unitsPerPixel;
+    float h = static_cast<float>(laid.height) * unitsPerPixel;
+    const Rect& r = item.rect;
+    float x = r.x + (r.width - w) * Share(index % 3);
+    float y = r.y + (r.height - h) * (1 - Share(index / 3)); // rows run from the top
+    ChooseFiltering(laid.texture, toPixel, w * toPixel.scaleX(), h * toPixel.scaleY());
+    _mesh.Clear();
+    BuildQuad({x, y, w, h}, _mesh);
+    Submit(laid.texture, toPixel, color);
+}
+
+void SdlRenderer::DrawParticles(const DrawItem& item, const Affine2& toPixel) {
+    const auto& system = static_cast<const ParticleSystem&>(*item.component);
+    float largest = 0;
+    for (const Particle& p : system.particles())
+        largest = std::max(largest, p.size);
+    float perUnit = std::max(toPixel.scaleX(), toPixel.scaleY());
+    SDL_Texture* texture =
+        system.texture ? _sprites.Get(system.texture, largest * perUnit, _frame) : SoftDot();
+    if (!texture) return;
+    _vertices.clear();
+    _mesh.indices.clear();
+    static constexpr Vector2 kCorners[] = {
+        {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+    for (const Particle& p : system.particles()) {
+        SDL_Color color = ToSdl(p.color);
+        if (color.a == 0 || p.size <= 0) continue;
+        int first = static_cast<int>(_vertices.size());
+        for (Vector2 corner : kCorners) {
+            Vector3 offset = math::RotateZ(Vector3(corner * p.size), p.rotation);
+            Vector2 at = toPixel(p.position.xy() + offset.xy());
+            _vertices.push_back({{at.x, at.y}, color, {corner.x + 0.5f, 0.5f - corner.y}});
+        }
+        _mesh.indices.insert(_mesh.indices.end(),
+                             {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    if (_mesh.indices.empty()) return;
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), static_cast<int>(_vertices.size()),
+                       _mesh.indices.data(), static_cast<int>(_mesh.indices.size()));
+}
+
+void SdlRenderer::DrawVideo(const DrawItem& item, const Affine2& toPixel) {
+    const auto& player = static_cast<const VideoPlayer&>(*item.component);
+    SDL_Texture* texture = _videos.Get(player, _frame);
+    if (!texture) return;
+    _mesh.Clear();
+    BuildQuad(item.rect, _mesh);
+    Submit(texture, toPixel, {255, 255, 255, 255});
+}
+
+// A white disc fading out to its rim, for particles without a picture.
+SDL_Texture* SdlRenderer::SoftDot() {
+    if (_softDot) return _softDot.get();
+    constexpr int kSide = 32;
+    SDL_Surface* dot = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!dot) return nullptr;
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dot->pixels) + y * dot->pitch);
+        for (int x = 0; x < kSide; ++x) {
+            float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+            float fade = math::Clamp01(1 - std::sqrt(dx * dx + dy * dy));
+            row[x] = SDL_MapRGBA(dot->format, 255, 255, 255, Channel(fade * fade * (3 - 2 * fade)));
+        }
+    }
+    _softDot.reset(SDL_CreateTextureFromSurface(_renderer, dot));
+    SDL_FreeSurface(dot);
+    if (_softDot) SDL_SetTextureBlendMode(_softDot.get(), SDL_BLENDMODE_BLEND);
+    return _softDot.get();
+}
+
+void SdlRenderer::Submit(SDL_Texture* texture, const Affine2& toPixel, SDL_Color color) {
+    if (_mesh.indices.empty()) return;
+    _vertices.clear();
+    for (const ImageVertex& v : _mesh.vertices) {
+        Vector2 p = toPixel(v.position);
+        _vertices.push_back({{p.x, p.y}, color, {v.uv.x, v.uv.y}});
+    }
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), static_cast<int>(_vertices.size()),
+                       _mesh.indices.data(), static_cast<int>(_mesh.indices.size()));
+}
+
+} // namespace eng::sdl

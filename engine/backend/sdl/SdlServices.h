@@ -1,0 +1,13 @@
+#pragma once
+
+namespace eng {
+
+// What the desktop backend gives without a window: pictures loaded by path (.svg, .png) and
+// texts measured with the game's font. Both backends install it; a headless run that wants
+// the real text sizes calls it itself.
+void InstallSdlServices();
+
+// Whether the game's font (fonts-nanum) was found; without it texts are not drawn.
+bool GameFontAvailable();
+
+} // namespace eng

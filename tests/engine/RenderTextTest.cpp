@@ -1,0 +1,144 @@
+#include "RenderFixture.h"
+#include "engine/backend/sdl/SdlServices.h"
+#include "engine/render/TextMetrics.h"
+
+using namespace eng;
+using render_testing::Near;
+
+namespace {
+class RenderTextTest : public render_testing::OffscreenTest {
+protected:
+    void SetUp() override {
+        if (!GameFontAvailable()) GTEST_SKIP() << "the game font (fonts-nanum) is not installed";
+    }
+    // A text on a canvas whose rectangle is `size`, centred on the canvas.
+    Text* MakeText(const std::string& s, float fontSize, Vector2 size,
+                   Text::Alignment alignment = Text::Alignment::MiddleCenter) {
+        if (!_canvas) _canvas = MakeCanvas("Canvas");
+        auto* text = MakeRect(_canvas, {0, 0}, size, "text")->AddComponent<Text>();
+        text->text = s;
+        text->fontSize = fontSize;
+        text->alignment = alignment;
+        return text;
+    }
+    SceneObject* _canvas = nullptr;
+};
+
+constexpr Rect kMiddle = {60, 440, 600, 400}; // the canvas area around a 600 x 400 rectangle
+
+TEST_F(RenderTextTest, KoreanAndLatinDrawVisibleGlyphsInTheTextColour) {
+    Text* text = MakeText("안녕하세요", 64, {600, 400});
+    text->color = {1, 1, 1, 1};
+    Draw();
+    auto lit = LitIn(kMiddle);
+    EXPECT_GT(lit.count, 1500) << "hangul glyphs are drawn";
+    // Five syllables of about an em each, centred.
+    EXPECT_NEAR(lit.bounds.width, 5 * 64, 40);
+    EXPECT_NEAR(lit.bounds.x + lit.bounds.width / 2, 360, 6);
+    EXPECT_NEAR(lit.bounds.y + lit.bounds.height / 2, 640, 12);
+
+    text->text = "Reefdash";
+    text->color = {1, 0, 0, 0.5f};
+    MakeCamera({0, 0, 0.25f, 1});
+    Draw();
+    auto latin = LitIn(kMiddle);
+    EXPECT_GT(latin.count, 800);
+    // The strongest glyph pixels are the text colour blended half over the dark blue background.
+    int best = 0;
+    OffscreenBackend::Pixel strongest;
+    for (float y = latin.bounds.y; y <= latin.bounds.y + latin.bounds.height; y += 1) {
+        for (float x = latin.bounds.x; x <= latin.bounds.x + latin.bounds.width; x += 1) {
+            auto p = At({x + 0.5f, y + 0.5f});
+            if (p.r > best) best = p.r, strongest = p;
+        }
+    }
+    EXPECT_TRUE(Near(strongest, 128, 0, 32, 4)) << strongest;
+}
+
+struct AlignCase {
+    Text::Alignment alignment;
+    int column; // 0 left, 1 centre, 2 right
+    int row;    // 0 top, 1 middle, 2 bottom
+};
+
+class TextAlignmentTest : public RenderTextTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(TextAlignmentTest, PlacesTheTextInItsPartOfTheRectangle) {
+    MakeText("Ag", 60, {600, 400}, GetParam().alignment);
+    Draw();
+    auto lit = LitIn(kMiddle);
+    ASSERT_GT(lit.count, 100);
+    float centreX = lit.bounds.x + lit.bounds.width / 2;
+    float centreY = lit.bounds.y + lit.bounds.height / 2;
+    // Thirds of the 600 x 400 rectangle, whose left edge is at 60 and top at 840.
+    EXPECT_EQ(static_cast<int>((centreX - 60) / 200), GetParam().column) << centreX;
+    EXPECT_EQ(static_cast<int>((840 - centreY) / (400.0f / 3)), GetParam().row) << centreY;
+    // Glyphs sit close to the edges they are aligned with.
+    float gaps[] = {lit.bounds.x - 60, 660 - (lit.bounds.x + lit.bounds.width),
+                    840 - (lit.bounds.y + lit.bounds.height), lit.bounds.y - 440};
+    int column = GetParam().column, row = GetParam().row;
+    for (int side :
+         {column == 0 ? 0 : -1, column == 2 ? 1 : -1, row == 0 ? 2 : -1, row == 2 ? 3 : -1}) {
+        if (side >= 0) {
+            EXPECT_LT(gaps[side], 50) << "side " << side;
+        }
+    }
+}
+
+using A = Text::Alignment;
+INSTANTIATE_TEST_SUITE_P(
+    All, TextAlignmentTest,
+    ::testing::Values(AlignCase{A::UpperLeft, 0, 0}, AlignCase{A::UpperCenter, 1, 0},
+                      AlignCase{A::UpperRight, 2, 0}, AlignCase{A::MiddleLeft, 0, 1},
+                      AlignCase{A::MiddleCenter, 1, 1}, AlignCase{A::MiddleRight, 2, 1},
+                      AlignCase{A::LowerLeft, 0, 2}, AlignCase{A::LowerCenter, 1, 2},
+                      AlignCase{A::LowerRight, 2, 2}));
+
+TEST_F(RenderTextTest, WrapsAtTheRectangleWidthOnlyWhenAskedTo) {
+    Text* text = MakeText("물고기 상어 가족 별 물방울", 48, {300, 400});
+    Draw();
+    auto wrapped = LitIn(kMiddle);
+    EXPECT_LE(wrapped.bounds.width, 300);
+    EXPECT_GT(wrapped.bounds.height, 2 * 48) << "three lines or so";
+
+    text->wrap = false;
+    Draw();
+    auto single = LitIn({0, 440, 720, 400});
+    EXPECT_GT(single.bounds.width, 300) << "one long line runs past the rectangle";
+    EXPECT_LT(single.bounds.height, 60);
+}
+
+TEST_F(RenderTextTest, ScalesWithItsObjectAndMatchesTheMeasuredSize) {
+    Text* text = MakeText("Reefdash", 40, {600, 400});
+    Draw();
+    auto plain = LitIn(kMiddle);
+    Vector2 measured = TextMetrics::Measure("Reefdash", 40);
+    EXPECT_LE(plain.bounds.width, measured.x);
+    EXPECT_GT(plain.bounds.width, 0.85f * measured.x);
+    EXPECT_LE(plain.bounds.height, measured.y);
+
+    text->transform().SetLocalScale({2, 2, 1});
+    Draw();
+    auto doubled = LitIn({0, 240, 720, 800});
+    EXPECT_NEAR(doubled.bounds.width, 2 * plain.bounds.width, 6);
+    EXPECT_NEAR(doubled.bounds.height, 2 * plain.bounds.height, 6);
+}
+
+TEST_F(RenderTextTest, MeasuringFollowsLinesAndWrapping) {
+    Vector2 one = TextMetrics::Measure("Hello", 32);
+    Vector2 wider = TextMetrics::Measure("Hello there", 32);
+    Vector2 bold = TextMetrics::Measure("Hello", 32, true);
+    Vector2 two = TextMetrics::Measure("Hello\nthere", 32);
+    Vector2 wrapped = TextMetrics::Measure("안녕하세요 여러분 반갑습니다", 32, false, 200);
+    Vector2 bigger = TextMetrics::Measure("Hello", 64);
+
+    EXPECT_GT(one.x, 0);
+    EXPECT_GT(wider.x, one.x);
+    EXPECT_GE(bold.x, one.x);
+    EXPECT_NEAR(two.y, 2 * one.y, 2);
+    EXPECT_LE(wrapped.x, 200);
+    EXPECT_GE(wrapped.y, 2 * one.y - 2);
+    EXPECT_NEAR(bigger.x, 2 * one.x, 4);
+    EXPECT_EQ(TextMetrics::Measure("", 32).x, 0);
+}
+} // namespace
