@@ -30,6 +30,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.set_version_flag("--version", std::string("reefdash ") + REEFDASH_VERSION);
     cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     cli.add_option("--frames", out.frames, "Stop after N frames")->check(WholeNumber(1));
+    cli.add_option(
+        "--screenshot", out.screenshot,
+        "Draw offscreen and write the last frame as a PNG to FILE (with --frames, default 60)");
     cli.add_option("--seed", out.seed, "Seed every random draw, so that a run can be replayed")
         ->check(WholeNumber(0));
     cli.add_option("--data-dir", out.dataDir,

@@ -10,6 +10,8 @@ namespace app {
 // `reefdash --help` is the one list of them.
 struct Options {
     bool headless = false;
+    // Draw offscreen and write the last frame to this PNG (no display needed).
+    std::optional<std::filesystem::path> screenshot;
     long frames = -1; // -1: until the game quits
     std::optional<unsigned long long> seed;
     std::optional<std::filesystem::path> dataDir;

@@ -1,8 +1,11 @@
 #include "app/Deployment.h"
 #include "app/Options.h"
+#include "app/Platform.h"
+#include "app/TitleScene.h"
 #include "data/TableChecker.h"
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
+#include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/device/Device.h"
@@ -43,12 +46,20 @@ int main(int argc, char** argv) {
         options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
     eng::PlayerPrefs::Open(eng::Device::DataDirectory() / "prefs.sqlite");
 
-    // The desktop window arrives with the drawing backend; until then the loop runs headless.
-    if (!options.headless) std::puts("reefdash: no window yet; running the game loop headless.");
-    long frames = options.frames > 0 ? options.frames : 600;
-    eng::Engine engine;
-    long ran = engine.Run(frames);
+    app::Platform platform = app::OpenPlatform(options);
+    if (!platform.backend) return 1;
+    long frames = options.frames > 0 ? options.frames : (platform.offscreen ? 60 : -1);
+    int status = 0;
+    {
+        eng::Engine engine(std::move(platform.backend));
+        app::RegisterTitleScene();
+        engine.world().LoadSceneNow(app::kTitleScene);
+        long ran = engine.Run(frames);
+        if (platform.offscreen && !platform.offscreen->SaveScreenshot(*options.screenshot))
+            status = 1;
+        if (options.headless) std::printf("reefdash: ran %ld frames headless.\n", ran);
+    }
+    app::ClosePlatform();
     eng::PlayerPrefs::Close();
-    std::printf("reefdash: ran %ld frames headless.\n", ran);
-    return 0;
+    return status;
 }

@@ -31,7 +31,8 @@ void ReportNoWindow(const char* why) {
 // is no window.
 bool Invisible(const char* driver) {
     std::string_view name = driver ? driver : "";
-    return (name == "offscreen" || name == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return (name == "offscreen" || name == "dummy") && (!asked || !*asked);
 }
 
 // The largest portrait window of the canvas's shape that fits the desktop, no larger than
