@@ -1,6 +1,9 @@
 #include "data/ResourceUtils.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
 
 #include <charconv>
 #include <optional>
@@ -8,6 +11,9 @@
 
 namespace Dovr {
 namespace {
+// The drawing layer effects are put on; named here, where the game first needs it.
+const bool kEffectLayerNamed = (eng::Layers::Define(8, "Effect"), true);
+
 std::string RemoveAll(std::string text, std::string_view part) {
     std::string out;
     for (std::size_t at = 0;;) {
@@ -26,6 +32,46 @@ std::optional<float> Byte(std::string_view digits, std::size_t at) {
     return static_cast<float>(value) / 255.0f;
 }
 } // namespace
+
+std::shared_ptr<eng::Sprite> ResourceUtils::ChangeSprite(std::string_view fileName) {
+    auto sprite = eng::Resources::TryLoad<eng::Sprite>(fileName);
+    if (!sprite) eng::Log::Debug("####> fileName Error: " + std::string(fileName));
+    return sprite;
+}
+
+void ResourceUtils::ChangeSprite(eng::Image* image, std::string_view fileName) {
+    auto sprite = fileName.empty() ? nullptr : eng::Resources::TryLoad<eng::Sprite>(fileName);
+    if (!image) {
+        eng::Log::Debug("####> Image Empty!!!!");
+    } else if (fileName.empty()) {
+        eng::Log::Debug("####> String Empty!!!!");
+    } else if (!sprite) {
+        eng::Log::Debug("####> Sprite is null !!!!");
+    } else {
+        image->sprite = std::move(sprite);
+    }
+}
+
+eng::SceneObject* ResourceUtils::CreateEffect(std::string_view fileName, eng::Transform* tr) {
+    eng::SceneObject* effect = eng::SceneObject::Instantiate(fileName, tr);
+    if (!effect) {
+        eng::Log::Debug("####> Effect Null !!!!");
+        return nullptr;
+    }
+    ChangeLayers(effect, "Effect");
+    return effect;
+}
+
+void ResourceUtils::ChangeLayers(eng::SceneObject* go, std::string_view name) {
+    ChangeLayers(go, eng::Layers::NameToLayer(name));
+}
+
+void ResourceUtils::ChangeLayers(eng::SceneObject* go, int layer) {
+    if (!go) return;
+    go->SetLayer(layer);
+    for (auto& child : go->children())
+        ChangeLayers(child.get(), layer);
+}
 
 eng::Color ResourceUtils::HexToRgbColor(std::string_view hex) {
     const std::string digits = RemoveAll(RemoveAll(std::string(hex), "0x"), "#");
