@@ -1,6 +1,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include "engine/resources/Templates.h"
+#include "engine/ui/RectTransform.h"
 
 #include <functional>
 
@@ -41,6 +42,8 @@ SceneObject* SceneObject::Find(std::string_view name) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_object = this;
+    if (auto* rect = dynamic_cast<RectTransform*>(raw); rect && !_rectTransform)
+        _rectTransform = rect;
     _components.push_back(std::move(component));
     World::Current().Register(raw);
     World::Current().OnAttached(raw);

@@ -14,6 +14,7 @@
 namespace eng {
 
 class World;
+class RectTransform;
 
 // A node of the scene graph: name, active flag, layer, transform, components and ordered
 // children. The graph owns every object; hold a Ref to keep track of one.
@@ -48,6 +49,8 @@ public:
     bool survivesSceneLoads() const { return _persistent; }
 
     Transform& transform() const { return *_transform; }
+    // The object's UI rectangle, if it has one (kept at hand: layout asks every frame).
+    RectTransform* rectTransform() const { return _rectTransform; }
 
     template <class T, class... Args> T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from eng::Component");
@@ -123,6 +126,7 @@ private:
     int _layer = 0;
     SceneObject* _parent = nullptr;
     Transform* _transform = nullptr;
+    RectTransform* _rectTransform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<std::unique_ptr<SceneObject>> _children;
     std::vector<Subscription> _subscriptions;

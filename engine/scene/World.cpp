@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cassert>
@@ -262,7 +263,10 @@ void World::DestroyNow(Component* c) {
     Ref<Component> ref(c);
     CallDestroyHooks(c);
     if (!ref) return;
-    auto& comps = c->gameObject()._components;
+    SceneObject& owner = c->gameObject();
+    if (owner._rectTransform && static_cast<Component*>(owner._rectTransform) == c)
+        owner._rectTransform = nullptr;
+    auto& comps = owner._components;
     auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
     if (it != comps.end()) comps.erase(it);
 }
@@ -380,7 +384,9 @@ void World::RunLateUpdate() {
     EachActive(&Component::LateUpdate);
 }
 
-void World::RunGui() { EachActive(&Component::OnGUI); }
+void World::RunGui() {
+    EachActive(&Component::OnGUI);
+}
 
 void World::RunEndOfFrame() {
     ++_phaseTick;

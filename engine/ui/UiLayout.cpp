@@ -17,9 +17,9 @@ void UiLayout::Apply(World& world) {
 
 void UiLayout::Apply(SceneObject& object) {
     if (!object.activeInHierarchy()) return;
-    if (auto* rect = object.GetComponent<RectTransform>()) {
+    if (auto* rect = object.rectTransform()) {
         SceneObject* parent = object.parentObject();
-        bool isRoot = !parent || !parent->GetComponent<RectTransform>();
+        bool isRoot = !parent || !parent->rectTransform();
         if (isRoot && object.GetComponent<Canvas>()) {
             rect->anchorMin = {0, 0};
             rect->anchorMax = {1, 1};
@@ -28,9 +28,11 @@ void UiLayout::Apply(SceneObject& object) {
         }
         if (auto* safe = object.GetComponent<SafeArea>(); safe && safe->enabled()) safe->Apply();
         if (!isRoot || object.GetComponentInParent<Canvas>()) Place(*rect);
+        // Grids lay out rectangles, so only objects with one are asked: the rest of the
+        // scene (the play field's many dots) costs one lookup per object.
+        if (auto* grid = object.GetComponent<GridLayoutGroup>(); grid && grid->enabled())
+            grid->ArrangeChildren();
     }
-    if (auto* grid = object.GetComponent<GridLayoutGroup>(); grid && grid->enabled())
-        grid->ArrangeChildren();
     for (auto& child : object.children())
         Apply(*child);
 }
