@@ -1,4 +1,4 @@
-#include "AudioTestFiles.h"
+#include "support/AudioTestFiles.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/sdl/SdlMixerAudio.h"

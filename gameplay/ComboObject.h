@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <cstdint>
+
+namespace eng {
+class Text;
+}
+
+// The combo number that pops up for an arrival: fades out over about a second of game time
+// while it shrinks a point per frame, then hides itself ready for the next use.
+class ComboObject : public eng::Component {
+public:
+    eng::Ref<eng::Text> txt; // set on the template; the first text below when not
+
+    void SetData(int score);
+    eng::Routine BlurComboObject();
+
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    std::int32_t _originFontsize = 0;
+};

@@ -1,0 +1,112 @@
+#include "gameplay/ObstacleCircle.h"
+
+#include "data/ResourceUtils.h"
+#include "engine/core/Time.h"
+#include "engine/scene/SceneObject.h"
+#include "gameplay/ObstacleControl.h"
+#include "gameplay/ObstacleObject.h"
+#include "gameplay/PlayFieldTemplates.h"
+#include "gameplay/PlayGameStaticData.h"
+#include "gameplay/PlayerControl.h"
+#include "gameplay/PlayingGameManager.h"
+#include "gameplay/SoundManager.h"
+
+#include <cmath>
+
+namespace {
+using State = PlayerControl::PlayerState;
+
+// Where a bounce goes when no obstacle has been passed yet.
+constexpr eng::Vector3 kBounceWithoutPreObstacle{0, -500, 0};
+
+ObstacleControl* Course() {
+    auto* registry = PlayGameStaticData::StaticData;
+    return registry ? registry->_ObstacleControl : nullptr;
+}
+} // namespace
+
+void ObstacleCircle::Awake() {
+    if (!_image) _image = gameObject().GetComponent<eng::Image>();
+}
+
+void ObstacleCircle::Start() {
+    SetCircleInfo();
+    _ObstacleObject = gameObject().GetComponentInParent<ObstacleObject>();
+    if (auto* registry = PlayGameStaticData::StaticData) _playerControl = registry->_PlayerControl;
+}
+
+void ObstacleCircle::SetCircleInfo() {
+    _Width = _image ? DrawnWidth(_image->gameObject()) : 0;
+}
+
+void ObstacleCircle::SetCircleInfoFromData(bool dir, float speed, float size, eng::Color color,
+                                           bool isThorn, bool is2Layer) {
+    if (isThorn)
+        Dovr::ResourceUtils::ChangeSprite(_image.get(), is2Layer ? "Ingame/ingame_circle02_thorn"
+                                                                 : "Ingame/ingame_circle01_thorn");
+    _circleColor = color;
+    _RandomDirection = dir ? 1 : -1;
+    _Speed = speed;
+    if (_image) _image->fillAmount = size / 360;
+    if (isThorn) _circleType = CircleType::Thorn;
+}
+
+void ObstacleCircle::Update() {
+    transform().SetLocalRotation(transform().localRotation() +
+                                 _Speed * _RandomDirection * eng::Time::deltaTime());
+    const bool hit = BelongsToNextTarget() && CollisionCheck();
+    if (_image) _image->color = hit ? eng::Color{1, 0, 0, 1} : _circleColor;
+}
+
+bool ObstacleCircle::BelongsToNextTarget() const {
+    ObstacleControl* course = Course();
+    eng::Transform* group = transform().parent();
+    eng::Transform* owner = group ? group->parent() : nullptr;
+    ObstacleObject* target = course ? course->GetNextObstacleForCollision() : nullptr;
+    return owner && target && &target->transform() == owner;
+}
+
+bool ObstacleCircle::CollisionCheck() {
+    if (!_playerControl || !_playerControl->_PlayerObject || !_image) return false;
+    const State state = _playerControl->_ReactivePlayerState.Value();
+    if (state == State::Collision || state == State::Dead) return false;
+
+    const float a = _playerControl->_PlayerWorldSize;
+    eng::Vector3 d = _playerControl->_PlayerObject->transform().position() - transform().position();
+    d.z = 0;
+    const float m = d.magnitude();
+    const float b = transform().lossyScale().x * _Width * 0.5f; // the ring radius
+    if (!(m < a + b && m >= 0.8f * b - a)) return false;
+    // Without a radius or a direction there is nothing to hit.
+    if (b <= 0 || m <= 0) return false;
+
+    const float theta = _image->fillAmount * 360;
+    const float phi = std::asin(a * m / (2 * b * b)) * eng::math::Rad2Deg;
+    if (std::isnan(phi)) return false; // the argument was above 1
+    const float limit = std::cos((theta + phi) / 2 * eng::math::Deg2Rad);
+    const eng::Vector3 up = eng::math::RotateZ({0, 1, 0}, transform().rotation());
+    const eng::Vector3 centre =
+        eng::math::RotateZ(up, _image->fillClockwise ? -theta / 2 : theta / 2);
+    const float dot = (d / m).x * centre.x + (d / m).y * centre.y;
+    if (!(dot > limit) || PlayingGameManager::instance()->IsFever) return false;
+
+    OnHit();
+    return true;
+}
+
+void ObstacleCircle::OnHit() {
+    ObstacleControl* course = Course();
+    ObstacleObject* pre = course ? course->GetPreObstacle() : nullptr;
+    const eng::Vector3 target = pre ? pre->transform().localPosition() : kBounceWithoutPreObstacle;
+    const bool thorn = _circleType == CircleType::Thorn;
+    _playerControl->OnCollisionWithCircle(target, thorn);
+    if (_ObstacleObject && _ObstacleObject->itemType() != ObstacleObject::ItemType::Bubble)
+        _ObstacleObject->ReFresh();
+    if (thorn) {
+        SoundManager::instance()->PlaySound("effect_spike");
+        if (_playerControl) _playerControl->PlayerSetState(State::Dead);
+    }
+    auto& run = *PlayingGameManager::instance();
+    run.InitComboCount();
+    run.FailToOneTimeSuccess();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Image.h"
+
+class ObstacleObject;
+class PlayerControl;
+
+// One arc of a ring: turns every frame and, while its obstacle is the player's next target,
+// tests the dashing player against the solid part of its radial fill.
+class ObstacleCircle : public eng::Component {
+public:
+    enum class CircleType { Common = 0, Thorn = 1 };
+
+    int _RandomDirection = 1;
+    float _Speed = 30;
+    eng::Ref<eng::Image> _image;
+    float _Width = 0;
+    eng::Ref<PlayerControl> _playerControl;
+    eng::Ref<ObstacleObject> _ObstacleObject;
+    CircleType _circleType = CircleType::Common;
+    eng::Color _circleColor;
+
+    void SetCircleInfoFromData(bool dir, float speed, float size, eng::Color color, bool isThorn,
+                               bool is2Layer);
+    void SetCircleInfo();
+    bool CollisionCheck();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool BelongsToNextTarget() const;
+    void OnHit();
+};

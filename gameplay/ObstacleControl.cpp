@@ -1,0 +1,154 @@
+#include "gameplay/ObstacleControl.h"
+
+#include "data/ResourceUtils.h"
+#include "data/Setting.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "gameplay/ObstacleObject.h"
+#include "gameplay/PlayGameStaticData.h"
+#include "gameplay/PlayerControl.h"
+#include "storage/UserDataManager.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr std::array<ObstacleControl::Palette, 3> kPalettes{{
+    {"#00305e", "#ffb600", "#005aff", ""},
+    {"#005cd6", "#ba4694", "#ffb600", ""},
+    {"#8d4694", "#ff9f00", "#0089d9", "Ingame/bg_patten02"},
+}};
+
+// Dots are laid this far apart, and none closer than kDotClearance to the next obstacle.
+constexpr float kDotStep = 55;
+constexpr float kDotClearance = 40;
+
+eng::Transform* WorldContainer() {
+    auto* registry = PlayGameStaticData::StaticData;
+    return registry ? registry->_WroldTransform : nullptr;
+}
+} // namespace
+
+ObstacleControl::Palette ObstacleControl::PaletteFor(int draw, bool hellMode) {
+    if (hellMode)
+        return {kPalettes[0].background, kPalettes[0].inner, kPalettes[0].outer,
+                "Ingame/bg_patten_crazy"};
+    return kPalettes[static_cast<std::size_t>(std::clamp(draw, 0, 2))];
+}
+
+eng::Vector3 ObstacleControl::NextPosition(eng::Vector3 before, int a, float k, float g) {
+    return {before.x + static_cast<float>(a) * k * 1.1f, before.y + g * k * 1.1f, before.z};
+}
+
+void ObstacleControl::Awake() {
+    _posGenBefore = transform().localPosition();
+}
+
+void ObstacleControl::Start() {
+    eng::SceneObject* cameraObject = eng::SceneObject::Find("Main Camera");
+    if (!cameraObject) eng::Log::Error("####> ObstacleControl: the scene has no \"Main Camera\"");
+    if (auto* camera = cameraObject ? cameraObject->GetComponent<eng::Camera>() : nullptr)
+        ApplyPalette(*camera, eng::Random::Range(0, 3));
+    CreateObstacle();
+}
+
+void ObstacleControl::ApplyPalette(eng::Camera& camera, int draw) {
+    const Palette palette = PaletteFor(draw, UserDataManager::instance()->IsHellMode);
+    if (!palette.pattern.empty())
+        Dovr::ResourceUtils::ChangeSprite(gameObject().GetComponent<eng::Image>(), palette.pattern);
+    camera.backgroundColor = Dovr::ResourceUtils::HexToRgbColor(palette.background);
+    _innerColor = Dovr::ResourceUtils::HexToRgbColor(palette.inner);
+    _outerColor = Dovr::ResourceUtils::HexToRgbColor(palette.outer);
+}
+
+void ObstacleControl::CreateObstacle() {
+    if (_obstacles.size() > MaxCountForGenerate - 1) return;
+    for (std::size_t i = 0; i < MaxCountForGenerate; ++i) {
+        const float k = eng::Random::Range(0.8f, 1.0f);
+        eng::SceneObject* copy = eng::SceneObject::Instantiate(obstacleTemplate, WorldContainer());
+        ObstacleObject* obstacle = copy ? copy->GetComponent<ObstacleObject>() : nullptr;
+        if (copy && !obstacle) {
+            eng::Log::Error("####> ObstacleControl: \"" + obstacleTemplate +
+                            "\" makes no obstacle");
+            eng::SceneObject::Destroy(copy);
+        }
+        if (obstacle) {
+            eng::Transform& t = obstacle->transform();
+            t.SetLocalPosition(_posGenBefore);
+            t.SetLocalScale(t.localScale() * k);
+            obstacle->SetColor(_innerColor, _outerColor);
+        }
+
+        const int a = eng::Random::Range(-200, 200);
+        _posGenBefore =
+            NextPosition(_posGenBefore, a, k, Dovr::SettingData::GetValue("Gap_Between_Obstacles"));
+        // A failed copy leaves a hole in the course; the next one joins the last that exists.
+        if (!obstacle) continue;
+        if (!_obstacles.empty() && _obstacles.back()) MakeLine(*_obstacles.back(), *obstacle);
+        _obstacles.emplace_back(obstacle);
+    }
+    KeepPlayerOnTop();
+}
+
+// New obstacles go to the end of the world container; the character stays drawn above them.
+void ObstacleControl::KeepPlayerOnTop() const {
+    auto* registry = PlayGameStaticData::StaticData;
+    PlayerControl* player = registry ? registry->_PlayerControl : nullptr;
+    if (player && player->_PlayerObject) player->_PlayerObject->transform().SetAsLastSibling();
+}
+
+ObstacleObject* ObstacleControl::GetNextObstacle() {
+    CreateObstacle();
+    DeleteUsedObstacle();
+    return GetNextObstacleForCollision();
+}
+
+void ObstacleControl::SetNextObstacle() {
+    if (_obstacles.empty()) return;
+    _removeObstacles.push_back(_obstacles.front());
+    _obstacles.pop_front();
+}
+
+void ObstacleControl::DeleteUsedObstacle() {
+    if (_removeObstacles.size() <= MaxCountForRemove - 1) return;
+    eng::Ref<ObstacleObject> oldest = _removeObstacles.front();
+    _removeObstacles.pop_front();
+    if (oldest) eng::SceneObject::Destroy(&oldest->gameObject());
+}
+
+ObstacleObject* ObstacleControl::GetNextObstacleForCollision() const {
+    return _obstacles.empty() ? nullptr : _obstacles.front().get();
+}
+
+ObstacleObject* ObstacleControl::GetPreObstacle() const {
+    return _removeObstacles.empty() ? nullptr : _removeObstacles.back().get();
+}
+
+// The dots are not tracked: they stay in the world container until the scene goes. Each is a
+// bare image, so it costs the frame nothing beyond being drawn.
+void ObstacleControl::MakeLine(const ObstacleObject& beforeObject,
+                               const ObstacleObject& nextObject) {
+    eng::Transform* dots = PathDots();
+    eng::Vector3 cursor = beforeObject.transform().localPosition();
+    const eng::Vector3 end = nextObject.transform().localPosition();
+    while (eng::Vector3::Distance(cursor, end) > kDotClearance) {
+        eng::SceneObject* dot = eng::SceneObject::Instantiate(_pathCircleTemplate, dots);
+        if (!dot) return; // logged by Instantiate; one line per path is enough
+        dot->transform().SetLocalPosition(cursor);
+        cursor += (end - cursor).normalized() * kDotStep;
+    }
+}
+
+// The dots' own layer of the world container, at its origin and drawn beneath the obstacles
+// and the character.
+eng::Transform* ObstacleControl::PathDots() {
+    eng::Transform* world = WorldContainer();
+    if (!_pathDots && world) {
+        _pathDots = &eng::SceneObject::Create("PathDots", world)->transform();
+        _pathDots->SetAsFirstSibling();
+    }
+    return _pathDots ? _pathDots.get() : world;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace eng {
+class Camera;
+class Transform;
+} // namespace eng
+class ObstacleObject;
+
+// The endless course: makes obstacles ahead of the player in batches, joins them with dotted
+// paths, hands out the next target and retires the ones passed.
+class ObstacleControl : public eng::Component {
+public:
+    static constexpr std::size_t MaxCountForGenerate = 5;
+    static constexpr std::size_t MaxCountForRemove = 5;
+
+    // The run's colours and background, by palette draw.
+    struct Palette {
+        std::string_view background, inner, outer;
+        std::string_view pattern; // empty: the controller's image keeps its picture
+    };
+    static Palette PaletteFor(int draw, bool hellMode);
+    // Where the obstacle after one placed at `before` goes, for a sideways draw `a`, a
+    // spacing draw `k` and the gap setting `g`.
+    static eng::Vector3 NextPosition(eng::Vector3 before, int a, float k, float g);
+
+    std::string obstacleTemplate;    // template path of an obstacle
+    std::string _pathCircleTemplate; // template path of a path dot
+
+    void CreateObstacle();
+    ObstacleObject* GetNextObstacle();
+    void SetNextObstacle();
+    void DeleteUsedObstacle();
+    ObstacleObject* GetNextObstacleForCollision() const;
+    ObstacleObject* GetPreObstacle() const;
+    void MakeLine(const ObstacleObject& beforeObject, const ObstacleObject& nextObject);
+
+    const std::deque<eng::Ref<ObstacleObject>>& pendingObstacles() const { return _obstacles; }
+    const std::deque<eng::Ref<ObstacleObject>>& passedObstacles() const { return _removeObstacles; }
+    eng::Color innerColor() const { return _innerColor; }
+    eng::Color outerColor() const { return _outerColor; }
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void ApplyPalette(eng::Camera& camera, int draw);
+    void KeepPlayerOnTop() const;
+    eng::Transform* PathDots();
+
+    std::deque<eng::Ref<ObstacleObject>> _obstacles;
+    eng::Vector3 _posGenBefore;
+    std::deque<eng::Ref<ObstacleObject>> _removeObstacles;
+    eng::Color _innerColor = eng::Color::clear();
+    eng::Color _outerColor = eng::Color::clear();
+    eng::Ref<eng::Transform> _pathDots;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/Balance.h"
+#include "engine/core/Math.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+
+#include <vector>
+
+class ObstacleParent;
+
+// A ring-shaped target: draws its balance state and item when it starts, and scores the item
+// when the player arrives.
+class ObstacleObject : public eng::Component {
+public:
+    enum class ItemType { Bubble = 0, Star = 1, Family = 2 };
+
+    std::vector<eng::Ref<eng::SceneObject>> _childs; // direct children at creation, in order
+    eng::Ref<eng::Image> item;
+
+    void SetColor(eng::Color inner, eng::Color outer);
+    void SetObstacleInfo();
+    void SetObstacleInfoForHellMode();
+    // Applies a drawn state; `score` is the run's score as the double it is.
+    void ApplyObstacleState(Dovr::ObstacleState state, double score, bool hellMode);
+    void SetInnerObstacle(bool isHave2Obstacle, bool dir, float speed, float size, bool thorn,
+                          eng::Color color);
+    void SetOuterObstacle(bool isHave2Layer, bool isHave2Obstacle, bool dir, float speed,
+                          float size, bool thorn, eng::Color color);
+
+    void SetObstacleItemInfo();
+    ItemType GetItemType() const;
+    // The item a 0..99 draw `r` gives for the two chances in percent.
+    static ItemType ItemTypeFor(int r, float starChance, float sharkChance);
+    void ReFresh();
+
+    void SuccesToEnter();
+    eng::Routine MoveStarTail(eng::Ref<eng::SceneObject> tail);
+
+    ItemType itemType() const { return _itemType; }
+    int score() const { return _score; }
+    bool is2Layer() const { return _is2Layer; }
+    eng::SceneObject* successEffect() const { return _successEffect.get(); }
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    ObstacleParent* RingGroup(std::size_t index) const;
+    void HideSecondArc(std::size_t group) const;
+    void SetItem(ItemType type);
+    void ShowFeverHit() const;
+
+    int _score = 0;
+    ItemType _itemType = ItemType::Bubble;
+    eng::Color _innerColor = eng::Color::black();
+    eng::Color _outerColor = eng::Color::white();
+    bool _is2Layer = false;
+    eng::Ref<eng::SceneObject> _successEffect;
+};

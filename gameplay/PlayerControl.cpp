@@ -1,0 +1,344 @@
+#include "gameplay/PlayerControl.h"
+
+#include "data/PlayerCharacter.h"
+#include "data/ResourceUtils.h"
+#include "data/Setting.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "engine/fx/Animator.h"
+#include "engine/reactive/FrameStream.h"
+#include "engine/ui/Button.h"
+#include "gameplay/ExtensionPlayerData.h"
+#include "gameplay/ObstacleControl.h"
+#include "gameplay/ObstacleObject.h"
+#include "gameplay/PlayFieldTemplates.h"
+#include "gameplay/PlayGameStaticData.h"
+#include "gameplay/SoundManager.h"
+#include "storage/UserDataManager.h"
+#include "ui/UIDialogManager.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace {
+using State = PlayerControl::PlayerState;
+using UserData = UserDataManager::UserDataType;
+
+constexpr float kTapCoolDown = 0.25f;
+constexpr float kBounceArrival = 30;
+
+std::string CharacterId() {
+    return std::to_string(
+        static_cast<int>((*UserDataManager::instance())[UserData::CurrentCharacter]));
+}
+
+int Score() {
+    return static_cast<int>(
+        ExtensionPlayerData::Get(PlayingGameManager::DataType::GameScore).Value());
+}
+
+void PlaySound(std::string_view name) {
+    SoundManager::instance()->PlaySound(name);
+}
+} // namespace
+
+void PlayerControl::Awake() {
+    CreatePlayer();
+}
+
+void PlayerControl::CreatePlayer() {
+    const std::string path = Dovr::PlayerCharacter::GetTemplatePath(CharacterId());
+    if (path.empty()) return;
+    auto* registry = PlayGameStaticData::StaticData;
+    eng::Transform* world = registry ? registry->_WroldTransform : nullptr;
+    if (!world) {
+        eng::Log::Error("####> PlayerControl: the play scene has no world container");
+        return;
+    }
+    _PlayerObject = eng::SceneObject::Instantiate(path, world); // a missing template is logged
+    if (!_PlayerObject) return;
+    _playerAni = gameObject().GetComponentInChildren<eng::Animator>();
+    if (!_playerAni) eng::Log::Error("####> PlayerControl: the character has no animator");
+    _PlayerWorldSize = DrawnWidth(*_PlayerObject) * _PlayerObject->transform().lossyScale().x;
+}
+
+void PlayerControl::Start() {
+    if (!_PlayerObject) {
+        eng::Log::Error("must need serialized player game object");
+        return;
+    }
+    InitControl();
+    CheckMoveDelay();
+    if (UserDataManager::instance()->IsHellMode) {
+        CheckDeadTimerForCrazyMode();
+    } else {
+        CheckDeadTimer();
+    }
+}
+
+void PlayerControl::InitControl() {
+    _MyTouchPanel = gameObject().GetComponent<eng::Button>();
+    _obstacleControl = gameObject().GetComponent<ObstacleControl>();
+    if (_MyTouchPanel) {
+        _MyTouchPanel->onPointerDown.Subscribe([this](const eng::PointerEvent&) { OnTouch(); })
+            .AddTo(gameObject());
+    } else {
+        eng::Log::Error("####> PlayerControl: no touch panel on the controller");
+    }
+    if (!_obstacleControl) eng::Log::Error("####> PlayerControl: no course on the controller");
+    _ReactivePlayerState.Subscribe([this](State state) { OnStateChanged(state); })
+        .AddTo(gameObject());
+}
+
+void PlayerControl::OnTouch() {
+    if (!IsAbleToControl() || !_canMove) return;
+    PlaySound("effect_dingling");
+    PlayerSetState(State::Moving); // starts the dash inside this call
+    _canMove = false;
+}
+
+void PlayerControl::OnStateChanged(State state) {
+    switch (state) {
+    case State::ReadyToMove:
+        PlayAnimation(PlayerAni::Idle);
+        break;
+    case State::Moving:
+        PlayAnimation(PlayerAni::Dash);
+        _dash =
+            StartRoutine(Move(_obstacleControl ? _obstacleControl->GetNextObstacle() : nullptr));
+        break;
+    case State::Collision:
+        break;
+    case State::Dead:
+        ShowPlayer(false);
+        if (_isReadEnd) break;
+        PlayAnimation(PlayerAni::Idle);
+        StartRoutine(StartReviveLogic());
+        break;
+    case State::End:
+        ShowPlayer(false);
+        _isReadEnd = true;
+        PlayAnimation(PlayerAni::Die);
+        CheckNextAction();
+        break;
+    }
+}
+
+void PlayerControl::CheckMoveDelay() {
+    eng::EveryUpdate(gameObject())
+        .Where([this](const eng::Unit&) { return !_canMove; })
+        .Subscribe([this](const eng::Unit&) {
+            _moveTimer += eng::Time::deltaTime();
+            if (_moveTimer > kTapCoolDown) {
+                _moveTimer = 0;
+                _canMove = true;
+            }
+        });
+}
+
+void PlayerControl::CheckDeadTimer() {
+    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) {
+        CountDown("Die_time_stop");
+    });
+}
+
+void PlayerControl::CheckDeadTimerForCrazyMode() {
+    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) {
+        CountDown("Die_time_stop_hard");
+    });
+}
+
+// Runs whatever the player state; expires silently while the score is 0.
+void PlayerControl::CountDown(std::string_view limitKey) {
+    const bool fever = PlayingGameManager::instance()->IsFever;
+    if (!fever) _deadTimer += eng::Time::deltaTime();
+    const float limit = Dovr::SettingData::GetValue(limitKey) * 0.1f;
+    const int score = Score();
+    if (_deadTimer > limit - Dovr::SettingData::GetValue("Die_time_Hurry") &&
+        !_isPlayWarningSound && score >= 1) {
+        CloseHurryDialog();
+        OpenHurryDialog();
+        _isPlayWarningSound = true;
+        PlaySound("effect_warning");
+    }
+    if (_deadTimer > limit) {
+        _deadTimer = 0;
+        _isPlayWarningSound = false;
+        if (score != 0 && !fever) StartRoutine(StartReviveLogic());
+    }
+}
+
+eng::Routine PlayerControl::Move(eng::Ref<ObstacleObject> obstacleObject) {
+    PlayerSetState(State::Moving);
+    if (!obstacleObject || !_PlayerObject) {
+        eng::Log::Error("####> PlayerControl: no obstacle to dash to");
+        PlayerSetState(State::ReadyToMove);
+        co_return;
+    }
+    const eng::Vector3 s = _PlayerObject->transform().localPosition();
+    const eng::Vector3 e = obstacleObject->transform().localPosition();
+    const float v = PlayingGameManager::instance()->IsFever ? PLAYER_FEVER_SPEED : PLAYER_SPEED;
+    const float duration = (e - s).magnitude() / v;
+    float p = 0;
+    TurnUpTowards(e);
+    for (;;) {
+        // A dash of no length is over at once.
+        p += duration > 0 ? eng::Time::deltaTime() * v / duration : 1;
+        _PlayerObject->transform().SetLocalPosition(s + (e - s) * eng::math::Clamp01(p));
+        co_await eng::NextFrame{};
+        if (!_PlayerObject) co_return;
+        if (p >= 1) break;
+    }
+    PlayerSetState(State::ReadyToMove);
+    if (obstacleObject) obstacleObject->SuccesToEnter();
+    _deadTimer = 0;
+    _isPlayWarningSound = false;
+    PlayingGameManager::instance()->AddComboCount();
+    if (_obstacleControl) _obstacleControl->SetNextObstacle();
+    SetPlayerRotation();
+    CloseHurryDialog();
+    co_await eng::NextFrame{};
+}
+
+void PlayerControl::OnCollisionWithCircle(eng::Vector3 dir, bool isThron) {
+    const State state = _ReactivePlayerState.Value();
+    if (state == State::Dead || state == State::End) return;
+    StopRoutine(_dash);
+    StopRoutine(_bounce);
+    if (isThron && _isReviveOffered) {
+        PlayerSetState(State::End);
+        return;
+    }
+    _bounce = StartRoutine(BouncePlayer(dir));
+}
+
+eng::Routine PlayerControl::BouncePlayer(eng::Vector3 dir) {
+    if (!_PlayerObject) co_return;
+    if (eng::SceneObject* effect =
+            Dovr::ResourceUtils::CreateEffect("Effect/EFFECT/Test/Debuff_01", nullptr))
+        effect->transform().SetPosition(_PlayerObject->transform().position());
+    PlaySound("effect_whale");
+    const eng::Vector3 target{dir.x, dir.y, 0};
+    while (_PlayerObject) {
+        eng::Transform& player = _PlayerObject->transform();
+        const eng::Vector3 q = player.localPosition();
+        if (_ReactivePlayerState.Value() != State::End) {
+            const float dt = eng::Time::deltaTime();
+            const float f =
+                eng::math::Clamp01(dt * dt * Dovr::SettingData::GetValue("Return_Speed"));
+            player.SetLocalPosition({q.x + (target.x - q.x) * f, q.y + (target.y - q.y) * f, 0});
+        }
+        if (eng::Vector3::Distance({q.x, q.y, 0}, target) < kBounceArrival) {
+            PlayerSetState(State::ReadyToMove);
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Routine PlayerControl::StartReviveLogic() {
+    if (_isReviveOffered) {
+        PlayerSetState(State::End);
+        co_return;
+    }
+    _isReviveOffered = true;
+    ShowPlayer(false);
+    if ((*UserDataManager::instance())[UserData::IsVibrate] > 0) eng::Device::Vibrate();
+    PlayAnimation(PlayerAni::Idle);
+    co_await eng::WaitForEndOfFrame{};
+
+    ShowPlayer(false);
+    UIDialog* dialog = OpenReviveDialog();
+    if (!dialog) {
+        DeclineRevive(); // an offer that cannot be shown is an offer declined
+        co_return;
+    }
+    eng::Ref<UIDialog> offer(dialog);
+    dialog->dialogAction
+        .Subscribe([this, offer](UIDialog::DialogAction action) {
+            if (action == UIDialog::DialogAction::Cancel) {
+                DeclineRevive();
+                if (offer) offer->CloseDialog();
+            } else if (action == UIDialog::DialogAction::Ok) {
+                if (offer) offer->CloseDialog();
+                Revive();
+            }
+        })
+        .AddTo(dialog->gameObject());
+}
+
+void PlayerControl::DeclineRevive() {
+    eng::Time::SetTimeScale(1);
+    PlayerSetState(State::End);
+}
+
+void PlayerControl::PlayerRevive() {
+    auto& user = *UserDataManager::instance();
+    user[UserData::ReviveCount] = user[UserData::ReviveCount] + 1;
+    ShowPlayer(true);
+    eng::Time::SetTimeScale(1);
+    _deadTimer = 0;
+    PlayAnimation(PlayerAni::Idle);
+    _isPlayWarningSound = false;
+    PlayerSetState(State::ReadyToMove);
+    CloseHurryDialog();
+}
+
+void PlayerControl::CheckNextAction() {
+    StartRoutine(ShowResultDialog());
+}
+
+eng::Routine PlayerControl::ShowResultDialog() {
+    PlayAnimation(PlayerAni::Idle);
+    co_await eng::WaitForSeconds{0.5f};
+    PlaySound("effect_gameover");
+    ShowPlayer(false);
+    OpenResultDialog(Score());
+}
+
+void PlayerControl::PlayAnimation(PlayerAni ani) {
+    static constexpr std::array<std::string_view, 3> kSuffix{"_idle", "_dash", "_die"};
+    const std::string prefix = Dovr::PlayerCharacter::GetAniPrefix(CharacterId());
+    if (prefix.empty() || !_playerAni) return;
+    _playerAni->Play(prefix + std::string(kSuffix[static_cast<std::size_t>(ani)]));
+}
+
+void PlayerControl::SetPlayerRotation() {
+    ObstacleObject* next =
+        _obstacleControl ? _obstacleControl->GetNextObstacleForCollision() : nullptr;
+    if (next) TurnUpTowards(next->transform().localPosition());
+}
+
+void PlayerControl::TurnUpTowards(eng::Vector3 localTarget) {
+    if (!_PlayerObject) return;
+    eng::Transform& player = _PlayerObject->transform();
+    const eng::Vector3 d = localTarget - player.localPosition();
+    if (d.x == 0 && d.y == 0) return;
+    // Turning (0, 1) by a counter-clockwise angle t gives (-sin t, cos t).
+    player.SetLocalRotation(std::atan2(-d.x, d.y) * eng::math::Rad2Deg);
+}
+
+void PlayerControl::ShowPlayer(bool shown) {
+    if (_PlayerObject) _PlayerObject->SetActive(shown);
+}
+
+void PlayerControl::OpenHurryDialog() {
+    _hurryDialog = UIDialogManager::instance()->CreateDialog("DialogPrefab/HurryDialog");
+}
+
+void PlayerControl::CloseHurryDialog() {
+    if (_hurryDialog) _hurryDialog->CloseDialog();
+    _hurryDialog.reset();
+}
+
+UIDialog* PlayerControl::OpenReviveDialog() {
+    return UIDialogManager::instance()->CreateDialog("DialogPrefab/ReviveDialog");
+}
+
+// Until the result dialog lands, its resource is missing and the untyped call only logs it;
+// then this becomes the typed creation followed by SetData(score).
+void PlayerControl::OpenResultDialog([[maybe_unused]] int score) {
+    UIDialogManager::instance()->CreateDialog("DialogPrefab/ResultDialog");
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/reactive/ReactiveProperty.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/SceneObject.h"
+
+#include <string_view>
+
+namespace eng {
+class Animator;
+class Button;
+} // namespace eng
+class ObstacleControl;
+class ObstacleObject;
+class UIDialog;
+
+// The run's driver: creates the character, turns taps into dashes, throws the character back
+// from arcs, runs the waiting countdown and the one revive offer, and opens the result.
+class PlayerControl : public eng::Component {
+public:
+    enum class PlayerState { ReadyToMove = 0, Moving = 1, Collision = 2, Dead = 3, End = 4 };
+    enum class PlayerAni { Idle = 0, Dash = 1, Die = 2 };
+
+    static constexpr float PLAYER_SPEED = 50;
+    static constexpr float PLAYER_FEVER_SPEED = 65;
+
+    eng::Ref<eng::SceneObject> _PlayerObject;
+    float _PlayerWorldSize = 0;
+    eng::ReactiveProperty<PlayerState> _ReactivePlayerState{PlayerState::ReadyToMove};
+
+    bool IsAbleToControl() const {
+        return _ReactivePlayerState.Value() == PlayerState::ReadyToMove;
+    }
+    void PlayerSetState(PlayerState state) { _ReactivePlayerState.SetValue(state); }
+    void OnCollisionWithCircle(eng::Vector3 dir, bool isThron);
+    void InitDeadTime() { _deadTimer = 0; }
+    void PlayerRevive();
+    void Revive() { PlayerRevive(); }
+    void PlayAnimation(PlayerAni ani);
+    void SetPlayerRotation();
+
+    eng::Routine Move(eng::Ref<ObstacleObject> obstacleObject);
+    eng::Routine BouncePlayer(eng::Vector3 dir);
+    eng::Routine StartReviveLogic();
+    eng::Routine ShowResultDialog();
+
+    float deadTimer() const { return _deadTimer; }
+    bool canMove() const { return _canMove; }
+    bool isReviveOffered() const { return _isReviveOffered; }
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void CreatePlayer();
+    void InitControl();
+    void OnTouch();
+    void OnStateChanged(PlayerState state);
+    void CheckMoveDelay();
+    void CheckDeadTimer();
+    void CheckDeadTimerForCrazyMode();
+    void CountDown(std::string_view limitKey);
+    void CheckNextAction();
+    void ShowPlayer(bool shown);
+    void TurnUpTowards(eng::Vector3 localTarget);
+
+    // The dialogs this controller opens, one place each.
+    void OpenHurryDialog();
+    void CloseHurryDialog();
+    UIDialog* OpenReviveDialog();
+    void OpenResultDialog(int score);
+    void DeclineRevive();
+
+    eng::Ref<ObstacleControl> _obstacleControl;
+    eng::Ref<eng::Button> _MyTouchPanel;
+    eng::Ref<UIDialog> _hurryDialog;
+    bool _canMove = false;
+    float _moveTimer = 0;
+    float _deadTimer = 0;
+    bool _isReviveOffered = false;
+    bool _isPlayWarningSound = false;
+    eng::Ref<eng::Animator> _playerAni;
+    bool _isReadEnd = false;
+    // An arc hit stops these two only; a revive offer or result under way goes on.
+    eng::RoutineHandle _dash, _bounce;
+};

@@ -1,0 +1,89 @@
+#include "gameplay/SoundManager.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+#include "storage/UserDataManager.h"
+
+#include <string>
+
+namespace {
+using Type = UserDataManager::UserDataType;
+
+float SwitchVolume(Type type) {
+    return UserDataManager::instance()->IsActivate(type) ? 1.0f : 0.0f;
+}
+
+std::shared_ptr<eng::AudioClip> LoadClip(std::string_view name) {
+    auto clip = eng::Resources::TryLoad<eng::AudioClip>("Sound/" + std::string(name));
+    if (!clip) eng::Log::Warning("Sound no exist : " + std::string(name));
+    return clip;
+}
+
+// Starts `player` looping `name` from its beginning at the music switch's volume; a missing
+// clip stops the player instead.
+void PlayMusic(eng::AudioSource& player, std::string_view name) {
+    player.clip = LoadClip(name);
+    if (!player.clip) {
+        player.Stop();
+        return;
+    }
+    player.SetVolume(SwitchVolume(Type::BgmVolume));
+    player.SetEnabled(true);
+    player.loop = true;
+    player.Play();
+}
+} // namespace
+
+void SoundManager::Init() {
+    // Only the run's music follows the switch at once; the fever music picks it up at its
+    // next start.
+    UserDataManager::instance()
+        ->Get(Type::BgmVolume)
+        .Subscribe([this](double value) {
+            if (_backgroundMusic) _backgroundMusic->SetVolume(static_cast<float>(value));
+        })
+        .AddTo(gameObject());
+}
+
+eng::AudioSource* SoundManager::GetFreeAudioSource() {
+    for (eng::AudioSource* source : _audioSources) {
+        if (!source->isPlaying()) return source;
+    }
+    auto* source = gameObject().AddComponent<eng::AudioSource>();
+    source->SetEnabled(false);
+    _audioSources.push_back(source);
+    return source;
+}
+
+void SoundManager::PlaySound(std::string_view soundName) {
+    eng::AudioSource* source = GetFreeAudioSource();
+    if (!source) return;
+    auto clip = LoadClip(soundName);
+    if (!clip) return;
+    source->clip = std::move(clip);
+    source->SetEnabled(true);
+    source->loop = false;
+    source->Play();
+    source->SetVolume(SwitchVolume(Type::SoundVolume));
+}
+
+void SoundManager::PlayBgm(std::string_view bgmName) {
+    if (!_backgroundMusic) _backgroundMusic = gameObject().AddComponent<eng::AudioSource>();
+    PlayMusic(*_backgroundMusic, bgmName);
+}
+
+void SoundManager::PuaseBgm() {
+    if (_backgroundMusic) _backgroundMusic->Pause();
+}
+
+void SoundManager::ContinueBgm() {
+    if (_feverMusic) _feverMusic->Pause();
+    if (_backgroundMusic) _backgroundMusic->UnPause();
+}
+
+void SoundManager::PlayFeverBgm() {
+    PuaseBgm();
+    if (!_feverMusic) _feverMusic = gameObject().AddComponent<eng::AudioSource>();
+    PlayMusic(*_feverMusic, "bgm_fever");
+}

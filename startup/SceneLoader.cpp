@@ -1,0 +1,13 @@
+#include "startup/SceneLoader.h"
+
+#include "engine/scene/World.h"
+
+eng::ReactiveProperty<std::string>& SceneLoader::TargetSceneName() {
+    static eng::ReactiveProperty<std::string> name;
+    return name;
+}
+
+void SceneLoader::LoadScene(std::string_view sceneName) {
+    TargetSceneName().SetValue(std::string(sceneName));
+    eng::World::Current().LoadScene(sceneName);
+}

@@ -1,0 +1,350 @@
+#include "PlayFieldFixture.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+
+#include <cmath>
+
+using namespace playfield;
+using eng::LogCapture;
+using eng::Vector3;
+using Action = UIDialog::DialogAction;
+
+namespace {
+class PlayerTest : public PlayFieldTest {
+protected:
+    PlayerTest() {
+        eng::Device::SetVibrator([this] { ++vibrations; });
+    }
+    ~PlayerTest() override { eng::Device::Reset(); }
+
+    int vibrations = 0;
+
+    // The first tap of a run dashes to the obstacle the shark starts in.
+    void FirstArrival() {
+        CoolDown();
+        Tap();
+        Step(1);
+        ASSERT_EQ(PlayerState(), State::ReadyToMove);
+    }
+    // Puts the next target `offset` from the shark.
+    void PlaceNext(Vector3 offset) const {
+        Next()->transform().SetLocalPosition(Shark().localPosition() + offset);
+    }
+    UIDialog* TopDialog() const {
+        for (auto& d : UIDialogManager::instance()->dialogs) {
+            if (d && !d->gameObject().IsDestroyPending()) return d.get();
+        }
+        return nullptr;
+    }
+    // What an arc does when it is hit.
+    void HitArc(bool thorn) {
+        player->OnCollisionWithCircle({0, -500, 0}, thorn);
+        if (thorn) player->PlayerSetState(State::Dead);
+    }
+    std::string Animation() const {
+        return Shark().gameObject().GetComponent<eng::Animator>()->currentStateName();
+    }
+};
+} // namespace
+
+TEST_F(PlayerTest, TheCharacterIsMadeInTheWorldContainerAndMeasuredThere) {
+    Build();
+    ASSERT_TRUE(player->_PlayerObject);
+    EXPECT_EQ(&Shark().parent()->gameObject(), &worldContainer->gameObject());
+    EXPECT_EQ(player->_PlayerWorldSize, kSharkWidth);
+    EXPECT_EQ(Animation(), "test_idle") << "the state handler starts at rest";
+}
+
+TEST_F(PlayerTest, WithoutACharacterNothingIsControlledAndTheErrorIsLogged) {
+    for (const char* path : {"", "Test/NoSuchShark"}) {
+        UseCharacterTemplate(path);
+        LogCapture log;
+        Build();
+        EXPECT_FALSE(player->_PlayerObject);
+        EXPECT_EQ(log.Count("must need serialized player game object", eng::Log::Level::Error), 1);
+        CoolDown();
+        Tap();
+        Step(30);
+        EXPECT_TRUE(course->passedObstacles().empty()) << "'" << path << "'";
+    }
+}
+
+TEST_F(PlayerTest, ACharacterWithoutAnimatorIsLoggedAndStillPlays) {
+    eng::Templates::Register("Test/StillShark", [](eng::SceneObject& root) {
+        root.AddComponent<eng::RectTransform>()->sizeDelta = {kSharkWidth, kSharkWidth};
+    });
+    UseCharacterTemplate("Test/StillShark");
+    LogCapture log;
+    Build();
+    EXPECT_EQ(log.Count("no animator", eng::Log::Level::Error), 1);
+    FirstArrival();
+    EXPECT_EQ(course->passedObstacles().size(), 1u);
+}
+
+TEST_F(PlayerTest, TapsCountOnlyAfterMoreThanAQuarterSecondEvenOnceTheDashHasLanded) {
+    Build(); // 1/60 s counted
+    Tap();
+    EXPECT_EQ(PlayerState(), State::ReadyToMove) << "no tap in the first 0.25 s";
+    Step(1, 0.125f);
+    Tap();
+    EXPECT_EQ(PlayerState(), State::ReadyToMove);
+    Step(1, 0.125f); // 0.267 s
+    Tap();
+    EXPECT_EQ(PlayerState(), State::Moving);
+    EXPECT_TRUE(Played("effect_dingling"));
+    Step(1, 0.125f); // a dash of no length lands
+    ASSERT_EQ(PlayerState(), State::ReadyToMove);
+    Tap();
+    EXPECT_EQ(course->passedObstacles().size(), 1u) << "the cool-down still runs";
+    EXPECT_FALSE(player->canMove());
+    Step(1, 0.125f);
+    EXPECT_FALSE(player->canMove()) << "exactly 0.25 s is not enough";
+    Step(1, 0.125f);
+    EXPECT_TRUE(player->canMove());
+}
+
+TEST_F(PlayerTest, TapsDuringADashOrABounceAreIgnored) {
+    Build();
+    FirstArrival();
+    PlaceNext({0, 3300, 0}); // a dash of 1.32 s
+    CoolDown();
+    Tap();
+    CoolDown();
+    ASSERT_TRUE(player->canMove());
+    Tap();
+    EXPECT_TRUE(player->canMove()) << "a tap taken would have started the cool-down";
+    EXPECT_EQ(PlayerState(), State::Moving);
+    HitArc(false);
+    EXPECT_EQ(PlayerState(), State::Moving) << "the bounce keeps the state";
+    Tap();
+    EXPECT_TRUE(player->canMove());
+    EXPECT_GT(StepUntilReady(1.0f / 60), 0) << "at rest once the bounce is over";
+    Tap();
+    EXPECT_FALSE(player->canMove());
+}
+
+TEST_F(PlayerTest, ADashOverADistanceTakesItOverTheSpeedSquared) {
+    struct Case {
+        bool fever;
+        float seconds;
+    };
+    for (const Case& c : {Case{false, 330.0f / 2500}, Case{true, 330.0f / 4225}}) {
+        Build();
+        FirstArrival();
+        PlaceNext({0, 330, 0});
+        const Vector3 end = Next()->transform().localPosition();
+        CoolDown();
+        run().IsFever = c.fever;
+        Step(1, 0.001f); // the tap's own step uses this frame's time
+        Tap();
+        const int frames = StepUntilReady(0.001f);
+        EXPECT_GE(frames * 0.001f, c.seconds - 0.0005f) << "fever " << c.fever;
+        EXPECT_LE(frames * 0.001f, c.seconds + 0.0025f) << "fever " << c.fever;
+        EXPECT_LT((Shark().localPosition() - end).magnitude(), 1e-3f);
+    }
+}
+
+TEST_F(PlayerTest, AnArrivalScoresCountsTheComboAdvancesTheCourseAndFacesTheNextTarget) {
+    SetSetting("Star_appar_chance", 0);
+    SetSetting("Shark_appar_chance", 0);
+    Build();
+    ObstacleObject* first = Next();
+    ObstacleObject* second = course->pendingObstacles()[1].get();
+    CoolDown();
+    player->InitDeadTime();
+    Step(10);
+    ASSERT_GT(player->deadTimer(), 0);
+    Tap(); // the shark starts in the first obstacle: a dash of no length
+    Step(1);
+    EXPECT_EQ(PlayerState(), State::ReadyToMove);
+    EXPECT_EQ(Score(), 1) << "a water drop";
+    EXPECT_EQ(run().comboCount.Value(), 1);
+    EXPECT_EQ(player->deadTimer(), 0);
+    EXPECT_EQ(course->GetPreObstacle(), first);
+    EXPECT_EQ(Next(), second);
+    const Vector3 d = second->transform().localPosition() - Shark().localPosition();
+    EXPECT_NEAR(Shark().localRotation(), std::atan2(-d.x, d.y) * eng::math::Rad2Deg, 1e-3f)
+        << "its top points at the next obstacle";
+    EXPECT_EQ(Animation(), "test_idle");
+    CoolDown();
+    Tap();
+    EXPECT_EQ(Animation(), "test_dash");
+}
+
+TEST_F(PlayerTest, TheCountdownWarnsAfterThreeSecondsAndOffersTheReviveAfterFive) {
+    OfferedDialogs() = {"HurryDialog"};
+    Build();
+    SetScore(1);
+    player->InitDeadTime();
+    Step(24, 0.125f); // 3.0 s
+    EXPECT_FALSE(Played("effect_warning"));
+    Step(1, 0.125f);
+    EXPECT_TRUE(Played("effect_warning"));
+    EXPECT_EQ(OpenDialogs(), 1);
+    Step(15, 0.125f); // 5.0 s
+    EXPECT_FALSE(player->isReviveOffered());
+    Step(1, 0.125f);
+    EXPECT_TRUE(player->isReviveOffered());
+    EXPECT_LT(player->deadTimer(), 0.2f) << "the expiry resets the countdown";
+    // No revive dialog can be made: that is a revive declined.
+    EXPECT_EQ(PlayerState(), State::End);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+    EXPECT_EQ(OpenDialogs(), 1) << "the end of a run leaves the warning open";
+}
+
+TEST_F(PlayerTest, CrazyModeCountsDownToItsOwnLimit) {
+    UserDataManager::instance()->IsHellMode = true; // "Die_time_stop_hard" 35: 3.5 s
+    Build();
+    SetScore(1);
+    player->InitDeadTime();
+    Step(28, 0.125f);
+    EXPECT_FALSE(player->isReviveOffered());
+    Step(1, 0.125f);
+    EXPECT_TRUE(player->isReviveOffered());
+}
+
+TEST_F(PlayerTest, WithoutAScoreTheCountdownExpiresSilently) {
+    OfferedDialogs() = {"HurryDialog"};
+    Build();
+    StepSeconds(12);
+    EXPECT_FALSE(Played("effect_warning"));
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_FALSE(player->isReviveOffered());
+    EXPECT_LT(player->deadTimer(), 5.1f);
+}
+
+TEST_F(PlayerTest, AnArrivalClosesTheWarningAndAFeverHoldsTheCountdown) {
+    OfferedDialogs() = {"HurryDialog"};
+    Build();
+    FirstArrival();
+    PlaceNext({0, 330, 0});
+    StepSeconds(3.2f);
+    ASSERT_EQ(OpenDialogs(), 1);
+    CoolDown();
+    Tap();
+    ASSERT_GT(StepUntilReady(1.0f / 60), 0);
+    Step(1);
+    EXPECT_EQ(OpenDialogs(), 0);
+
+    run().IsFever = true;
+    const float held = player->deadTimer();
+    StepSeconds(10);
+    EXPECT_EQ(player->deadTimer(), held);
+    EXPECT_FALSE(player->isReviveOffered());
+    run().IsFever = false;
+    player->InitDeadTime(); // as the end of a fever does
+    StepSeconds(4.9f);
+    EXPECT_FALSE(player->isReviveOffered());
+}
+
+TEST_F(PlayerTest, ARunOffersOneReviveAndTheSecondDeathEndsIt) {
+    OfferedDialogs() = {"ReviveDialog"};
+    for (bool secondIsThorn : {true, false}) {
+        vibrations = 0;
+        Build();
+        SetScore(3);
+        HitArc(true);
+        EXPECT_EQ(PlayerState(), State::Dead);
+        EXPECT_FALSE(Shark().gameObject().activeSelf());
+        Step(1);
+        UIDialog* offer = TopDialog();
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(vibrations, 1);
+        const double revives =
+            (*UserDataManager::instance())[UserDataManager::UserDataType::ReviveCount];
+        eng::Time::SetTimeScale(0); // the dialog stands the game still
+        offer->dialogAction.SetValue(Action::Ok);
+        EXPECT_EQ(PlayerState(), State::ReadyToMove);
+        EXPECT_TRUE(Shark().gameObject().activeSelf());
+        EXPECT_EQ(eng::Time::timeScale(), 1);
+        EXPECT_EQ((*UserDataManager::instance())[UserDataManager::UserDataType::ReviveCount],
+                  revives + 1);
+        Step(1);
+        EXPECT_EQ(OpenDialogs(), 0);
+
+        if (secondIsThorn) {
+            HitArc(true);
+            EXPECT_EQ(PlayerState(), State::Dead) << "End at once, then Dead only hides";
+        } else {
+            StepSeconds(5.1f);
+        }
+        EXPECT_FALSE(Shark().gameObject().activeSelf());
+        Step(1);
+        EXPECT_EQ(OpenDialogs(), 0) << "no second offer";
+        StepSeconds(0.6f);
+        EXPECT_TRUE(Played("effect_gameover"));
+    }
+}
+
+TEST_F(PlayerTest, DecliningTheReviveRestoresTimeAndTheResultComesHalfASecondLater) {
+    OfferedDialogs() = {"ReviveDialog"};
+    Build();
+    SetScore(3);
+    HitArc(true);
+    Step(1);
+    UIDialog* offer = TopDialog();
+    ASSERT_NE(offer, nullptr);
+    eng::Time::SetTimeScale(0);
+    offer->dialogAction.SetValue(Action::Cancel);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+    EXPECT_EQ(PlayerState(), State::End);
+    Step(1);
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_EQ(Animation(), "test_idle") << "the result sequence starts at rest";
+    StepSeconds(0.4f);
+    EXPECT_FALSE(Played("effect_gameover"));
+    StepSeconds(0.2f);
+    EXPECT_TRUE(Played("effect_gameover"));
+}
+
+TEST_F(PlayerTest, AnArcHitDoesNotCancelAReviveOfferUnderWay) {
+    OfferedDialogs() = {"ReviveDialog"};
+    Build();
+    SetScore(3);
+    player->StartRoutine(player->StartReviveLogic()); // as the countdown's expiry does
+    HitArc(false);                                    // before its dialog is open
+    Step(1);
+    EXPECT_NE(TopDialog(), nullptr);
+    EXPECT_TRUE(player->isReviveOffered());
+}
+
+TEST_F(PlayerTest, ABounceGlidesByTheFrameTimeSquaredAndEndsWithinThirtyOfItsTarget) {
+    struct Case {
+        float dt;
+        float factor;
+    };
+    for (const Case& c : {Case{1.0f / 60, 400.0f / 3600}, Case{1.0f / 30, 400.0f / 900}}) {
+        Build();
+        Step(1, c.dt);
+        HitArc(false); // nothing passed yet: the bounce goes to (0, -500)
+        EXPECT_TRUE(Played("effect_whale"));
+        const float first = -500 * c.factor;
+        EXPECT_NEAR(Shark().localPosition().y, first, 1e-2f) << "its first step is at once";
+        Step(1, c.dt);
+        EXPECT_NEAR(Shark().localPosition().y, first + (-500 - first) * c.factor, 1e-2f);
+        StepSeconds(5, c.dt);
+        const float rest = Shark().localPosition().y;
+        EXPECT_NEAR(rest, -500, 30);
+        Step(1, c.dt);
+        EXPECT_EQ(Shark().localPosition().y, rest) << "the bounce is over";
+    }
+}
+
+TEST_F(PlayerTest, AnArcHitDuringADashStopsItAndBouncesToThePassedObstacle) {
+    Build();
+    FirstArrival();
+    const Vector3 home = course->GetPreObstacle()->transform().localPosition();
+    PlaceNext({0, 3300, 0});
+    CoolDown();
+    Tap();
+    Step(20);
+    ObstacleCircle& arc =
+        *Next()->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<ObstacleCircle>();
+    arc._image->fillAmount = 1;
+    Shark().SetPosition(arc.transform().position() + Vector3{0, -100, 0});
+    ASSERT_TRUE(arc.CollisionCheck());
+    EXPECT_GT(StepUntilReady(1.0f / 60), 0);
+    EXPECT_LT((Shark().localPosition() - home).magnitude(), 30);
+    EXPECT_EQ(course->GetPreObstacle()->transform().localPosition(), home) << "no arrival";
+}

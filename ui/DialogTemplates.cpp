@@ -1,0 +1,64 @@
+#include "ui/DialogTemplates.h"
+
+#include "engine/render/Sprite.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Templates.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/LoadingPanel.h"
+#include "ui/OnBtnClose.h"
+
+namespace {
+constexpr eng::Color kDim = {0, 0, 0, 0.6f};
+constexpr eng::Color kSpinnerTint = {1.0f, 0.78f, 0.3f, 1}; // the warm accent of the art
+
+void Stretch(eng::SceneObject& object) {
+    auto* rect = object.AddComponent<eng::RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+}
+
+// A full-rectangle dim layer whose button catches taps; `closes` makes a tap close the dialog.
+void DimLayer(eng::SceneObject& object, bool closes) {
+    Stretch(object);
+    object.AddComponent<eng::Image>()->color = kDim;
+    auto* button = object.AddComponent<eng::Button>();
+    button->pressedColor = eng::Color::white(); // a tap on the dim layer shows no press
+    if (closes) {
+        object.AddComponent<OnBtnClose>()->CloseButton = button;
+    } else {
+        button->interactable = false;
+    }
+}
+
+void BuildSpinner(eng::SceneObject& root) {
+    Stretch(root);
+    auto* panel = root.AddComponent<LoadingPanel>();
+    panel->IsHaveCustomBackButton = true;
+    DimLayer(*eng::SceneObject::Create("bg_block", &root.transform()), false);
+
+    auto* spinner = eng::SceneObject::Create("Procceed", &root.transform());
+    auto* rect = spinner->AddComponent<eng::RectTransform>();
+    rect->sizeDelta = {120, 120};
+    auto* image = spinner->AddComponent<eng::Image>();
+    if (auto picture = eng::Resources::TryLoad<eng::Sprite>("UI/spinner")) {
+        image->sprite = std::move(picture);
+    } else {
+        // An open ring shows the turn without a picture.
+        image->color = kSpinnerTint;
+        image->type = eng::Image::Type::Filled;
+        image->fillAmount = 0.75f;
+        image->ringInnerRadius = 0.7f;
+    }
+    panel->Procceed = image;
+}
+} // namespace
+
+void RegisterDialogFrameworkTemplates() {
+    eng::Templates::Register("DialogPrefab/bg_backBtn",
+                             [](eng::SceneObject& root) { DimLayer(root, true); });
+    eng::Templates::Register("DialogPrefab/LoadingPanel", BuildSpinner);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/reactive/ReactiveProperty.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Signal.h"
+
+#include <string>
+
+// Base of every screen but the play field. A dialog is made from "DialogPrefab/<class>" by
+// UIDialogManager::CreateDialog, lives on the manager's stack and answers the back key while
+// it is on top.
+class UIDialog : public eng::Component {
+public:
+    enum class DialogState { None = 0, OnTop = 1, OnUnder = 2, OnClosed = 3 };
+    enum class DialogAction { None = 0, Ok = 1, Cancel = 2 };
+
+    // Set on the dialog's template.
+    bool IsHideBeforeDialoges = false;
+    bool IsHaveCustomBackButton = false;
+
+    eng::Signal<UIDialog*> OnCloseDialog; // raised each time the dialog's object is deactivated
+    eng::ReactiveProperty<DialogState> _DialogState{DialogState::None};
+    eng::ReactiveProperty<DialogAction> dialogAction{DialogAction::None};
+
+    virtual std::string OpenSoundKey() const { return "popup"; }
+
+    // The first-activation hook: registers the back key and applies the backdrop state.
+    // Overrides call it first unless they must never answer the back key.
+    void Start() override;
+    virtual void DoBackButton();
+    void OnDisable() override;
+    virtual void CloseDialog();
+
+    // Takes effect when the backdrop state is next applied (at first activation).
+    void SetProhibitBackBtnPanel(bool bProhibit) { _prohibitBackPanel = bProhibit; }
+    void ApplyBackBtnPanel();
+    void SetSafeArea();
+    void PlayClickSound();
+
+protected:
+    bool _prohibitBackPanel = false;
+};

@@ -1,0 +1,117 @@
+#include "ui/UIDialogManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/resources/Templates.h"
+#include "engine/scene/SceneObject.h"
+#include "startup/SceneLoader.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+eng::Transform* TransformOf(const eng::Ref<eng::Canvas>& canvas) {
+    return canvas ? &canvas->transform() : nullptr;
+}
+
+void MoveUnder(UIDialog& dialog, eng::Transform* parent) {
+    dialog.transform().SetParent(parent);
+    dialog.transform().SetLocalPosition({});
+}
+} // namespace
+
+void UIDialogManager::Init() {
+    // Fires now, and whenever a scene change is asked for: the dialogs of the old scene are
+    // forgotten without being closed.
+    SceneLoader::TargetSceneName()
+        .Subscribe([this](const std::string&) { ForgetDialogsAndFindCanvases(); })
+        .AddTo(gameObject());
+}
+
+void UIDialogManager::ForgetDialogsAndFindCanvases() {
+    topDialog.reset();
+    dialogs.clear();
+    MainCanvas.reset();
+    TopCanvas.reset();
+    EffectCanvas.reset();
+    for (eng::Canvas* canvas : eng::SceneObject::FindObjectsOfType<eng::Canvas>(true)) {
+        if (canvas->gameObject().IsDestroyPending()) continue;
+        const std::string& name = canvas->gameObject().name();
+        if (name == "Canvas" && !MainCanvas) MainCanvas = canvas;
+        if (name == "TopCanvas" && !TopCanvas) TopCanvas = canvas;
+        if (name == "EffectCanvas" && !EffectCanvas) EffectCanvas = canvas;
+    }
+}
+
+UIDialog* UIDialogManager::CreateDialog(std::string_view resourcePath) {
+    if (!eng::Templates::Exists(resourcePath)) {
+        eng::Log::Error("dialog prefab none : " + std::string(resourcePath));
+        return nullptr;
+    }
+    eng::SceneObject* object = eng::SceneObject::Instantiate(resourcePath, TransformOf(TopCanvas));
+    if (!object) return nullptr;
+    auto* dialog = object->GetComponent<UIDialog>();
+    if (!dialog) {
+        // Left in place it would sit on the top canvas, shown and owned by no one.
+        eng::Log::Error("dialog prefab without a dialog : " + std::string(resourcePath));
+        eng::SceneObject::Destroy(object);
+        return nullptr;
+    }
+    object->transform().SetAsLastSibling();
+
+    std::erase_if(dialogs, [](const eng::Ref<UIDialog>& d) { return !d; });
+    if (UIDialog* previous = GetLastDialog()) {
+        previous->gameObject().SetActive(!dialog->IsHideBeforeDialoges);
+        previous->_DialogState.SetValue(UIDialog::DialogState::OnUnder);
+    }
+    for (auto& below : dialogs)
+        MoveUnder(*below, TransformOf(MainCanvas));
+
+    dialogs.emplace_back(dialog);
+    dialog->_DialogState.SetValue(UIDialog::DialogState::OnTop);
+
+    if (!dialog->IsHideBeforeDialoges && !dialog->IsHaveCustomBackButton) {
+        if (auto* backdrop =
+                eng::SceneObject::Instantiate("DialogPrefab/bg_backBtn", &dialog->transform())) {
+            backdrop->SetName("bg_backBtn(Clone)");
+            backdrop->transform().SetAsFirstSibling();
+        }
+    }
+    return dialog;
+}
+
+void UIDialogManager::CloseDialog(UIDialog* dlgTarget) {
+    if (!dlgTarget) return;
+    if (dialogs.empty()) return;
+    dlgTarget->_DialogState.SetValue(UIDialog::DialogState::OnClosed);
+    // Wherever it stands: the top is the last dialog, unless one was pushed without becoming
+    // top, and then removing the last one would strand it.
+    std::erase_if(dialogs, [&](const eng::Ref<UIDialog>& d) { return !d || d.get() == dlgTarget; });
+    eng::SceneObject::Destroy(&dlgTarget->gameObject());
+
+    UIDialog* last = GetLastDialog();
+    if (!last) {
+        topDialog.reset();
+        return;
+    }
+    last->gameObject().SetActive(true);
+    last->_DialogState.SetValue(UIDialog::DialogState::OnTop);
+    topDialog = last;
+    MoveUnder(*last, TransformOf(TopCanvas));
+}
+
+UIDialog* UIDialogManager::GetLastDialog() const {
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        if (*it) return it->get();
+    }
+    return nullptr;
+}
+
+void UIDialogManager::EnableOrDisableBeforeDialogs(bool isEnable) {
+    for (auto& dialog : dialogs) {
+        if (dialog) dialog->gameObject().SetActive(isEnable);
+    }
+}
+
+void UIDialogManager::SetOverlayCanvas(OverlayCanvas* canvas) {
+    _overlayCanvas = canvas;
+}

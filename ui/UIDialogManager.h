@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/ui/Canvas.h"
+#include "ui/UIDialog.h"
+#include "util/SingletonComponent.h"
+#include "util/TypeName.h"
+
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+class OverlayCanvas;
+
+// The per-scene dialog stack: new dialogs go under "TopCanvas", those beneath move to
+// "Canvas", screen effects go under "EffectCanvas".
+class UIDialogManager : public SingletonComponent<UIDialogManager> {
+public:
+    std::vector<eng::Ref<UIDialog>> dialogs; // bottom first
+    eng::Ref<UIDialog> topDialog;
+    eng::Ref<eng::Canvas> MainCanvas, TopCanvas, EffectCanvas;
+
+    // A new dialog of class T from "DialogPrefab/<T>" (or `path`, prefixed with "DialogPrefab/"
+    // when it lacks it), made the top dialog; null when it cannot be made.
+    template <class T> T* CreateDialog(std::string path = "") {
+        if (path.empty()) path = "DialogPrefab/" + util::ShortTypeName<T>();
+        if (path.find("DialogPrefab") == std::string::npos) path = "DialogPrefab/" + path;
+        UIDialog* dialog = CreateDialog(path);
+        T* typed = dynamic_cast<T*>(dialog);
+        if (typed) topDialog = typed;
+        return typed;
+    }
+    UIDialog* CreateDialog(std::string_view resourcePath);
+    void CloseDialog(UIDialog* dlgTarget);
+    bool IsTopDialog(const UIDialog* dlgTarget) const { return topDialog.get() == dlgTarget; }
+    UIDialog* GetTopDialog() const { return topDialog.get(); }
+    UIDialog* GetLastDialog() const;
+    // The first dialog on the stack, from the bottom, whose class is T itself (not one
+    // derived from it).
+    template <class T> T* Find() const {
+        for (auto& d : dialogs) {
+            if (d && typeid(*d.get()) == typeid(T)) return static_cast<T*>(d.get());
+        }
+        return nullptr;
+    }
+    // From the top down, closes dialogs until one carries a T; that one is returned.
+    template <class T> T* MoveToDialogWithClose() {
+        while (UIDialog* last = GetLastDialog()) {
+            if (auto* t = last->gameObject().template GetComponent<T>()) return t;
+            CloseDialog(last);
+        }
+        return nullptr;
+    }
+    void EnableOrDisableBeforeDialogs(bool isEnable);
+
+    OverlayCanvas* overlayCanvas() const { return _overlayCanvas.get(); }
+    void SetOverlayCanvas(OverlayCanvas* canvas);
+
+    void Init() override;
+
+private:
+    void ForgetDialogsAndFindCanvases();
+    eng::Ref<OverlayCanvas> _overlayCanvas;
+};
+
+// Registers itself as the manager's overlay canvas when created.
+class OverlayCanvas : public eng::Component {
+public:
+    void Awake() override { UIDialogManager::instance()->SetOverlayCanvas(this); }
+};
