@@ -17,6 +17,7 @@ class AudioClip;
 // (logged); disabling or destroying one stops it.
 class AudioSource : public Component {
 public:
+    AudioSource() : Component(FrameHooks::Unused) {}
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
 

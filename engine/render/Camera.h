@@ -10,6 +10,7 @@ namespace eng {
 // The camera's world position is the centre of the view.
 class Camera : public Component {
 public:
+    Camera() : Component(FrameHooks::Unused) {}
     Color backgroundColor = {0, 0, 0, 1};
     // Half the view height in world units: 640 shows the whole canvas at scale 1.
     float orthographicSize = 640;

@@ -16,6 +16,7 @@ class Transform;
 // FixedUpdate / Update / LateUpdate each frame while enabled and active, OnDisable, OnDestroy.
 class Component : public Object {
 public:
+    Component() = default;
     ~Component() override;
 
     SceneObject& gameObject() const { return *_object; }
@@ -44,9 +45,17 @@ public:
     virtual void OnGUI() {}
     virtual void OnApplicationQuit() {}
 
+protected:
+    // Components that never run per-frame code (pictures, texts, rectangles) say so, and the
+    // frame loop does not visit them: a scene full of such objects costs nothing per frame.
+    enum class FrameHooks { Used, Unused };
+    explicit Component(FrameHooks hooks) : _frameHooks(hooks == FrameHooks::Used) {}
+
 private:
     friend class SceneObject;
     friend class World;
+    bool _frameHooks = true;
+    std::size_t _frameIndex = 0;
     SceneObject* _object = nullptr;
     bool _enabled = true;
     bool _awoken = false;

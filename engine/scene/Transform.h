@@ -10,6 +10,7 @@ namespace eng {
 // (parent, ordered children) is reached through here.
 class Transform : public Component {
 public:
+    Transform() : Component(FrameHooks::Unused) {}
     Vector3 localPosition() const { return _localPosition; }
     void SetLocalPosition(Vector3 p) { _localPosition = p; }
     Vector3 localScale() const { return _localScale; }

@@ -142,6 +142,10 @@ SceneObject* World::FindByName(std::string_view name) const {
 void World::Register(Component* component) {
     component->_registryIndex = _components.size();
     _components.push_back(component);
+    if (component->_frameHooks) {
+        component->_frameIndex = _frameComponents.size();
+        _frameComponents.push_back(component);
+    }
 }
 
 void World::OnAttached(Component* c) {
@@ -276,6 +280,9 @@ void World::Unregister(Component* c) {
         _components[c->_registryIndex] = nullptr;
         ++_removedComponents;
     }
+    if (c->_frameHooks && c->_frameIndex < _frameComponents.size() &&
+        _frameComponents[c->_frameIndex] == c)
+        _frameComponents[c->_frameIndex] = nullptr;
     std::erase(_pendingStart, c);
 }
 
@@ -284,6 +291,9 @@ void World::CompactComponents() {
     std::erase(_components, nullptr);
     for (std::size_t i = 0; i < _components.size(); ++i)
         _components[i]->_registryIndex = i;
+    std::erase(_frameComponents, nullptr);
+    for (std::size_t i = 0; i < _frameComponents.size(); ++i)
+        _frameComponents[i]->_frameIndex = i;
     _removedComponents = 0;
 }
 
@@ -314,9 +324,9 @@ void World::RunPendingStarts() {
 // Components added during the walk wait for their Start, so the walk stops at today's end.
 void World::EachActive(void (Component::*hook)()) {
     ++_iterating;
-    std::size_t count = _components.size();
+    std::size_t count = _frameComponents.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _frameComponents[i];
         if (c && c->_started && !c->_destroyPending && c->isActiveAndEnabled()) (c->*hook)();
     }
     --_iterating;
@@ -432,6 +442,7 @@ void World::Shutdown() {
         DestroyNow(_persistentRoots.back().get());
     _routines.clear();
     _frameStreams.clear();
+    _frameComponents.clear();
     _destroyObjects.clear();
     _destroyComponents.clear();
     _shuttingDown = false;

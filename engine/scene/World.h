@@ -110,7 +110,8 @@ private:
     std::string _pendingScene;
     std::vector<std::unique_ptr<SceneObject>> _sceneRoots;
     std::vector<std::unique_ptr<SceneObject>> _persistentRoots;
-    std::vector<Component*> _components; // registration order; null where removed
+    std::vector<Component*> _components;      // registration order; null where removed
+    std::vector<Component*> _frameComponents; // those with per-frame hooks, the same way
     std::size_t _removedComponents = 0;
     int _iterating = 0;
     std::vector<Component*> _pendingStart;

@@ -10,6 +10,7 @@ namespace eng {
 // hierarchy order). A canvas fills the 720 x 1280 reference canvas, scaled to the window.
 class Canvas : public Component {
 public:
+    Canvas() : Component(FrameHooks::Unused) {}
     int sortingOrder = 0;
 };
 

@@ -11,6 +11,7 @@ namespace eng {
 // at the upper-left corner and sized to the cell.
 class GridLayoutGroup : public Component {
 public:
+    GridLayoutGroup() : Component(FrameHooks::Unused) {}
     enum class Axis { Horizontal = 0, Vertical = 1 };
 
     Vector2 cellSize = {100, 100};

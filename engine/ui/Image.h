@@ -11,6 +11,7 @@ namespace eng {
 // A picture in a UI rectangle, tinted, optionally filled radially (360 degrees from the top).
 class Image : public Component {
 public:
+    Image() : Component(FrameHooks::Unused) {}
     enum class Type { Simple, Filled };
 
     std::shared_ptr<Sprite> sprite;

@@ -13,6 +13,7 @@ namespace eng {
 // as well, which then wins.
 class RectTransform : public Component {
 public:
+    RectTransform() : Component(FrameHooks::Unused) {}
     Vector2 anchorMin = {0.5f, 0.5f};
     Vector2 anchorMax = {0.5f, 0.5f};
     Vector2 pivot = {0.5f, 0.5f};

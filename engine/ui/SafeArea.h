@@ -12,6 +12,7 @@ class RectTransform;
 // are in canvas units; on a desktop the safe area is the whole reference canvas.
 class SafeArea : public Component {
 public:
+    SafeArea() : Component(FrameHooks::Unused) {}
     static Rect DeviceSafeArea();
     static Vector2 DeviceScreenSize();
     // Set by a platform that has a safe area (and by tests); Reset restores the desktop's.

@@ -10,6 +10,7 @@ namespace eng {
 // A text in a UI rectangle (UTF-8, Korean and Latin), drawn with the game's font.
 class Text : public Component {
 public:
+    Text() : Component(FrameHooks::Unused) {}
     enum class Alignment {
         UpperLeft,
         UpperCenter,
