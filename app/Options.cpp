@@ -39,6 +39,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
     cli.add_option("--lang", out.language, "Interface language on first launch")
         ->check(CLI::IsMember({"en", "ko"}));
+    cli.add_option(
+           "--autoplay", out.autoplay,
+           "Let a bot play; SKILL (0 to 1, default 1) is the share of its decisions it gets right")
+        ->expected(0, 1)
+        ->default_str("1")
+        ->type_name("[SKILL]")
+        ->check(CLI::Range(0.0f, 1.0f));
+    cli.add_flag("--no-intro", out.noIntro, "Skip the intro movie");
+    cli.add_flag("--crazy", out.crazy,
+                 "Play crazy-mode runs (until the lobby lets a player choose)");
     cli.add_option("--settings", out.settingsFile,
                    "Deployment settings file (default: deployment.conf in the data folder)");
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")

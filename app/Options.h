@@ -17,6 +17,11 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> language; // "en" or "ko"
     std::string logLevel = "debug";
+    // --autoplay[=SKILL]: a bot plays; SKILL (0..1, default 1) is the share of decisions it gets
+    // right.
+    std::optional<float> autoplay;
+    bool noIntro = false;
+    bool crazy = false;
     // Deployment settings file; default "deployment.conf" in the data directory.
     std::optional<std::filesystem::path> settingsFile;
     // --check-tables [DIR]: check the tables (the shipped ones when DIR is empty) and exit.

@@ -1,7 +1,6 @@
 #include "app/Deployment.h"
 #include "app/Options.h"
 #include "app/Platform.h"
-#include "app/TitleScene.h"
 #include "data/TableChecker.h"
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
@@ -11,6 +10,8 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
+#include "startup/PlayScene.h"
+#include "storage/UserDataManager.h"
 
 #include <cstdio>
 
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         eng::Engine engine(std::move(platform.backend));
-        app::RegisterTitleScene();
-        engine.world().LoadSceneNow(app::kTitleScene);
+        PlayScene::Register();
+        PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1));
+        UserDataManager::instance()->IsHellMode = options.crazy;
+        engine.world().LoadSceneNow(PlayScene::Name);
         long ran = engine.Run(frames);
         if (platform.offscreen && !platform.offscreen->SaveScreenshot(*options.screenshot))
             status = 1;

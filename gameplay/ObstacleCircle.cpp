@@ -71,27 +71,33 @@ bool ObstacleCircle::CollisionCheck() {
     const State state = _playerControl->_ReactivePlayerState.Value();
     if (state == State::Collision || state == State::Dead) return false;
 
-    const float a = _playerControl->_PlayerWorldSize;
     eng::Vector3 d = _playerControl->_PlayerObject->transform().position() - transform().position();
+    const float b = transform().lossyScale().x * _Width * 0.5f; // the ring radius
+    if (!Touches(_playerControl->_PlayerWorldSize, d, b, _image->fillAmount, _image->fillClockwise,
+                 transform().rotation()) ||
+        PlayingGameManager::instance()->IsFever)
+        return false;
+
+    OnHit();
+    return true;
+}
+
+bool ObstacleCircle::Touches(float a, eng::Vector3 d, float b, float fillAmount, bool clockwise,
+                             float rotation) {
     d.z = 0;
     const float m = d.magnitude();
-    const float b = transform().lossyScale().x * _Width * 0.5f; // the ring radius
     if (!(m < a + b && m >= 0.8f * b - a)) return false;
     // Without a radius or a direction there is nothing to hit.
     if (b <= 0 || m <= 0) return false;
 
-    const float theta = _image->fillAmount * 360;
+    const float theta = fillAmount * 360;
     const float phi = std::asin(a * m / (2 * b * b)) * eng::math::Rad2Deg;
     if (std::isnan(phi)) return false; // the argument was above 1
     const float limit = std::cos((theta + phi) / 2 * eng::math::Deg2Rad);
-    const eng::Vector3 up = eng::math::RotateZ({0, 1, 0}, transform().rotation());
-    const eng::Vector3 centre =
-        eng::math::RotateZ(up, _image->fillClockwise ? -theta / 2 : theta / 2);
+    const eng::Vector3 up = eng::math::RotateZ({0, 1, 0}, rotation);
+    const eng::Vector3 centre = eng::math::RotateZ(up, clockwise ? -theta / 2 : theta / 2);
     const float dot = (d / m).x * centre.x + (d / m).y * centre.y;
-    if (!(dot > limit) || PlayingGameManager::instance()->IsFever) return false;
-
-    OnHit();
-    return true;
+    return dot > limit;
 }
 
 void ObstacleCircle::OnHit() {

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace app {
-
-inline constexpr const char* kTitleScene = "Title";
-void RegisterTitleScene();
-
-} // namespace app

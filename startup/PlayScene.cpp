@@ -1,0 +1,112 @@
+#include "startup/PlayScene.h"
+
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "gameplay/AutoPlayer.h"
+#include "gameplay/CameraControl.h"
+#include "gameplay/CharacterTemplates.h"
+#include "gameplay/EffectManager.h"
+#include "gameplay/EffectTemplates.h"
+#include "gameplay/ObstacleControl.h"
+#include "gameplay/PlayFieldTemplates.h"
+#include "gameplay/PlayGameStaticData.h"
+#include "gameplay/PlayerControl.h"
+#include "gameplay/SoundManager.h"
+#include "storage/UserDataManager.h"
+#include "ui/DialogTemplates.h"
+
+#include <string>
+
+namespace {
+using namespace eng;
+
+struct Autoplay {
+    bool enabled = false;
+    float skill = 1;
+};
+Autoplay& AutoplaySettings() {
+    static Autoplay settings;
+    return settings;
+}
+
+RectTransform* Stretch(SceneObject& o) {
+    auto* rect = o.AddComponent<RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    return rect;
+}
+
+Canvas* MakeCanvas(const char* name, int order) {
+    auto* o = SceneObject::Create(name);
+    Stretch(*o);
+    auto* canvas = o->AddComponent<Canvas>();
+    canvas->sortingOrder = order;
+    return canvas;
+}
+
+// A screen marker at a point of the 720 x 1280 canvas.
+Transform* Marker(const char* name, Transform* canvas, Vector2 at) {
+    auto* o = SceneObject::Create(name, canvas);
+    auto* rect = o->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = at;
+    return &o->transform();
+}
+
+void Build() {
+    UserDataManager::instance(); // tables first: every lookup comes after them
+    RegisterCharacterTemplates();
+    RegisterPlayFieldTemplates();
+    RegisterEffectTemplates();
+    RegisterDialogFrameworkTemplates();
+
+    SceneObject::Create("Main Camera")->AddComponent<Camera>();
+    // The registry comes first: the player controller reads it when it is created.
+    auto* registry = SceneObject::Create("PlayGameStaticData")->AddComponent<PlayGameStaticData>();
+
+    Transform* canvas = &MakeCanvas("Canvas", 0)->transform();
+    auto* field = SceneObject::Create("PlayField", canvas);
+    Stretch(*field);
+    auto* background = field->AddComponent<Image>();
+    background->sprite = Resources::Load<Sprite>("Ingame/bg_patten01");
+    field->AddComponent<Button>()->pressedColor =
+        Color::white(); // the whole field is the touch panel
+    auto* world = SceneObject::Create("World", &field->transform());
+    world->AddComponent<RectTransform>()->sizeDelta = {0, 0};
+    registry->_WroldTransform = &world->transform();
+    registry->feverPos = Marker("feverPos", canvas, {96, 1184});
+    registry->startPos = Marker("startPos", canvas, {360, 270});
+    registry->midPos = Marker("midPos", canvas, {360, 240});
+
+    auto* course = field->AddComponent<ObstacleControl>();
+    course->obstacleTemplate = std::string(PlayFieldTemplates::Obstacle);
+    course->_pathCircleTemplate = std::string(PlayFieldTemplates::PathDot);
+    registry->_ObstacleControl = course;
+    registry->_PlayerControl = field->AddComponent<PlayerControl>();
+    if (AutoplaySettings().enabled)
+        field->AddComponent<AutoPlayer>()->skill = AutoplaySettings().skill;
+
+    MakeCanvas("EffectCanvas", 20);
+    MakeCanvas("TopCanvas", 10);
+    SceneObject::Create("CameraControl")->AddComponent<CameraControl>();
+
+    // The run starts at once for now: its music, and the effect pools the HUD fills.
+    EffectManager::instance()->InitEffectManager();
+    SoundManager::instance()->PlayBgm(UserDataManager::instance()->IsHellMode ? "bgm_crazy"
+                                                                              : "bgm_lobby4");
+}
+} // namespace
+
+void PlayScene::Register() {
+    World::RegisterScene(std::string(Name), Build);
+}
+
+void PlayScene::SetAutoplay(bool enabled, float skill) {
+    AutoplaySettings() = {enabled, skill};
+}
