@@ -15,6 +15,7 @@
 #include "gameplay/PlayFieldTemplates.h"
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
+#include "gameplay/PopupTemplates.h"
 #include "gameplay/SoundManager.h"
 #include "storage/UserDataManager.h"
 #include "ui/DialogTemplates.h"
@@ -64,6 +65,7 @@ void Build() {
     RegisterCharacterTemplates();
     RegisterPlayFieldTemplates();
     RegisterEffectTemplates();
+    RegisterPopupTemplates();
     RegisterDialogFrameworkTemplates();
 
     SceneObject::Create("Main Camera")->AddComponent<Camera>();

@@ -1,0 +1,36 @@
+#include "gameplay/PopupTemplates.h"
+
+#include "engine/resources/Resources.h"
+#include "engine/resources/Templates.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "gameplay/ComboObject.h"
+#include "gameplay/FamilySharkObject.h"
+
+#include <string>
+
+void RegisterPopupTemplates() {
+    eng::Templates::Register(std::string(PopupTemplates::ComboPopup), [](eng::SceneObject& root) {
+        root.AddComponent<eng::RectTransform>()->sizeDelta = {200, 120};
+        auto* text = root.AddComponent<eng::Text>();
+        text->fontSize = 84;
+        text->bold = true;
+        text->wrap = false;
+        text->color = eng::Color::white();
+        root.AddComponent<ComboObject>()->txt = text;
+    });
+    for (const char* member : {"mum", "dad", "grandma"}) {
+        std::string picture = std::string("Character/family_") + member;
+        eng::Templates::Register(
+            std::string(PopupTemplates::FamilySharkPrefix) + member,
+            [picture](eng::SceneObject& root) {
+                root.AddComponent<eng::RectTransform>()->sizeDelta = {160, 100};
+                auto* image = root.AddComponent<eng::Image>();
+                image->sprite = eng::Resources::Load<eng::Sprite>(picture);
+                image->raycastTarget = false;
+                root.AddComponent<FamilySharkObject>();
+            });
+    }
+}
