@@ -2,7 +2,7 @@
 
 #include "engine/reactive/ReactiveProperty.h"
 #include "engine/scene/Component.h"
-#include "engine/ui/Signal.h"
+#include "engine/reactive/Signal.h"
 
 #include <string>
 

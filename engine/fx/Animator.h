@@ -4,7 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
-#include "engine/ui/Signal.h"
+#include "engine/reactive/Signal.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/reactive/Signal.h"
 #include "engine/reactive/Subscription.h"
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace eng {
 
@@ -17,56 +16,33 @@ public:
 
     ReactiveProperty() : _value{} {}
     explicit ReactiveProperty(T initial) : _value(std::move(initial)) {}
-    virtual ~ReactiveProperty() { _observers->clear(); }
+    virtual ~ReactiveProperty() = default;
     ReactiveProperty(const ReactiveProperty&) = delete;
     ReactiveProperty& operator=(const ReactiveProperty&) = delete;
 
     virtual T Value() const { return _value; }
     virtual void SetValue(const T& value) { SetValueAndNotify(value); }
 
+    // The observer that is kept is the one that saw the current value, so one with state of
+    // its own (a "first call" flag) keeps it.
     Subscription Subscribe(Observer observer) {
-        auto id = _nextId++;
-        Entry entry{id, std::make_shared<Observer>(std::move(observer)),
-                    std::make_shared<bool>(true)};
-        _observers->push_back(entry);
-        (*entry.fn)(_value);
-        std::weak_ptr<Observers> list = _observers;
-        return Subscription([list, id] {
-            if (auto l = list.lock()) {
-                for (auto it = l->begin(); it != l->end(); ++it) {
-                    if (it->id == id) {
-                        *it->alive = false; // a notification in progress skips it
-                        l->erase(it);
-                        break;
-                    }
-                }
-            }
-        });
+        observer(_value);
+        return _changed.Subscribe(std::move(observer));
     }
 
-    std::size_t ObserverCount() const { return _observers->size(); }
+    std::size_t ObserverCount() const { return _changed.listenerCount(); }
 
 protected:
     // Stores and notifies when the value differs; derived holders call it after their own write.
     void SetValueAndNotify(const T& value) {
         if (value == _value) return;
         _value = value;
-        auto snapshot = *_observers;
-        for (auto& entry : snapshot) {
-            if (*entry.alive) (*entry.fn)(_value);
-        }
+        _changed.Invoke(_value);
     }
 
 private:
-    struct Entry {
-        unsigned long id;
-        std::shared_ptr<Observer> fn;
-        std::shared_ptr<bool> alive;
-    };
-    using Observers = std::vector<Entry>;
     T _value;
-    std::shared_ptr<Observers> _observers = std::make_shared<Observers>();
-    unsigned long _nextId = 1;
+    Signal<const T&> _changed;
 };
 
 } // namespace eng

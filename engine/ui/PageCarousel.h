@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/ui/Signal.h"
+#include "engine/reactive/Signal.h"
 #include "engine/ui/UiPointerTarget.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/ui/Signal.h"
+#include "engine/reactive/Signal.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Signal.h"
+#include "engine/reactive/Signal.h"
 #include "engine/ui/UiLayout.h"
 #include "support/EngineFixture.h"
 
