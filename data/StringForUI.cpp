@@ -17,7 +17,7 @@ SpreadDictinaryTemplete<StringForUI>& StringForUIData::_stringForUIs() {
 
 std::string LocalizedText::LoadTextFromKey(std::string_view key) {
     const StringForUI* record = StringForUIData::Get(key);
-    if (!record || record->Value().empty()) return "!" + std::string(key);
+    if (!record || record->Value().empty()) return Missing(key);
     return record->Value();
 }
 

@@ -34,6 +34,8 @@ public:
 class LocalizedText {
 public:
     static std::string LoadTextFromKey(std::string_view key);
+    // What shows for a key without a text: "!" followed by the key.
+    static std::string Missing(std::string_view key) { return std::string("!").append(key); }
 };
 
 } // namespace Dovr

@@ -16,7 +16,7 @@ void StringSetter::LoadTextFromKey() {
     }
     // Unlike the class-wide lookup, a record whose text is empty shows as empty here.
     const Dovr::StringForUI* record = Dovr::StringForUIData::Get(StringKey);
-    txt->text = record ? record->Value() : "!" + StringKey;
+    txt->text = record ? record->Value() : Dovr::LocalizedText::Missing(StringKey);
 }
 
 std::string StringSetter::LoadTextFromKey(std::string_view key) {
