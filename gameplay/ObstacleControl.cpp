@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "gameplay/ObstacleObject.h"
+#include "gameplay/PathDotCuller.h"
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "storage/UserDataManager.h"
@@ -128,7 +129,8 @@ ObstacleObject* ObstacleControl::GetPreObstacle() const {
 }
 
 // The dots are not tracked: they stay in the world container until the scene goes. Each is a
-// bare image, so it costs the frame nothing beyond being drawn.
+// bare image, and the ones that have scrolled below the screen are switched off, so a long
+// run's dots do not slow its frames.
 void ObstacleControl::MakeLine(const ObstacleObject& beforeObject,
                                const ObstacleObject& nextObject) {
     eng::Transform* dots = PathDots();
@@ -147,7 +149,9 @@ void ObstacleControl::MakeLine(const ObstacleObject& beforeObject,
 eng::Transform* ObstacleControl::PathDots() {
     eng::Transform* world = WorldContainer();
     if (!_pathDots && world) {
-        _pathDots = &eng::SceneObject::Create("PathDots", world)->transform();
+        eng::SceneObject* layer = eng::SceneObject::Create("PathDots", world);
+        layer->AddComponent<PathDotCuller>();
+        _pathDots = &layer->transform();
         _pathDots->SetAsFirstSibling();
     }
     return _pathDots ? _pathDots.get() : world;

@@ -2,11 +2,30 @@
 
 #include "engine/scene/SceneObject.h"
 
+#include <vector>
+
 namespace eng {
+
+namespace {
+// The cameras that exist, in creation order: asked for every frame, so kept at hand rather
+// than searched for among every component.
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+} // namespace
+
+void Camera::Awake() {
+    Cameras().push_back(this);
+}
+void Camera::OnDestroy() {
+    std::erase(Cameras(), this);
+}
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (Camera* c : SceneObject::FindObjectsOfType<Camera>()) {
+    for (Camera* c : Cameras()) {
+        if (!c->isActiveAndEnabled()) continue;
         if (c->gameObject().name() == "Main Camera") return c;
         if (!first) first = c;
     }

@@ -19,6 +19,9 @@ public:
     // "MainCamera" by name ("Main Camera"), else the first enabled camera. Null if none.
     static Camera* main();
 
+    void Awake() override;
+    void OnDestroy() override;
+
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 ScreenToViewportPoint(Vector3 screen) const;
