@@ -23,10 +23,10 @@ TEST(PathDotCuller, DotsBelowTheScreenSwitchOffAndComeBackWhenTheViewReturns) {
             out.push_back(d->activeSelf());
         return out;
     };
-    world->transform().SetLocalPosition({0, -450, 0}); // dots at -450 .. 450
+    world->transform().SetLocalPosition({0, -450, 0}); // dots at -450 .. 450; the margin is 200
     engine.Frame();
     EXPECT_EQ(shown(),
-              (std::vector<bool>{false, false, true, true, true, true, true, true, true, true}));
+              (std::vector<bool>{false, false, false, true, true, true, true, true, true, true}));
     EXPECT_EQ(dots->transform().childCount(), 10) << "switched off, never removed";
     world->transform().SetLocalPosition({0, -50, 0});
     engine.Frame();
