@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "storage/SecurityPlayerPrefs.h"
+#include "ui/StorePage.h"
 #include "util/SettingsFile.h"
 
 #include <algorithm>
@@ -41,12 +42,23 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
     auto file = util::SettingsFile::Read(path);
     for (const auto& problem : file.problems)
         eng::Log::Warning("Deployment settings: " + problem);
-    static const char* known[] = {"prefs_password_a", "prefs_password_b", "prefs_salt"};
+    static const char* known[] = {"prefs_password_a", "prefs_password_b", "prefs_salt",
+                                  "store_page_url"};
     for (const auto& [key, value] : file.values) {
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
     }
-    return ApplyPrefsProtection(file);
+    bool ok = true;
+    if (auto store = file.Get("store_page_url")) {
+        if (store->rfind("https://", 0) == 0) {
+            StorePage::Set(*store);
+        } else {
+            eng::Log::Error("Deployment settings: store_page_url must be an https: address; the "
+                            "built-in one stays");
+            ok = false;
+        }
+    }
+    return ApplyPrefsProtection(file) && ok;
 }
 
 } // namespace app

@@ -10,7 +10,14 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PlayingGameManager.h"
-#include "startup/SceneLoader.h"
+#include "ui/CheerUpDialog.h"
+#include "ui/PlayGameDialog.h"
+#include "ui/PlayerUnlockDialog.h"
+#include "ui/ResultDialog.h"
+#include "ui/ReviewDialog.h"
+#include "ui/ReviveDialog.h"
+#include "ui/TutoDialog.h"
+#include "ui/UIDialogManager.h"
 
 #include <algorithm>
 
@@ -47,14 +54,7 @@ void AutoPlayer::Update() {
     PlayerControl* player = registry ? registry->_PlayerControl : nullptr;
     ObstacleControl* course = registry ? registry->_ObstacleControl : nullptr;
     ObstacleObject* target = course ? course->GetNextObstacleForCollision() : nullptr;
-    if (player && player->_ReactivePlayerState.Value() == PlayerControl::PlayerState::End)
-        _runOver = true;
-    if (_runOver) {
-        // Until the results can be answered, a finished run is followed by the next one.
-        _ended += eng::Time::unscaledDeltaTime();
-        if (_ended > kPatience) SceneLoader::LoadScene(eng::World::Current().activeSceneName());
-        return;
-    }
+    if (AnswerDialog()) return;
     if (!player || !target || !player->IsAbleToControl() || !player->canMove()) return;
     if (_decidedFor.get() != target) {
         _decidedFor = target;
@@ -63,6 +63,40 @@ void AutoPlayer::Update() {
     }
     _waited += eng::Time::deltaTime();
     if (DashHitsArc(*player, *target) == _missOnPurpose || _waited > kPatience) Tap();
+}
+
+// Answers the screens a run brings up, after a moment's look: starts past the tutorial,
+// takes or declines the revive offer (declining as often as it misses), confirms unlocks,
+// puts off the rating prompt and retries from the results.
+bool AutoPlayer::AnswerDialog() {
+    UIDialog* top = UIDialogManager::instance()->GetTopDialog();
+    if (top != _lookingAt.get()) {
+        _lookingAt = top;
+        _looked = 0;
+    }
+    if (!top || dynamic_cast<PlayGameDialog*>(top) || dynamic_cast<CheerUpDialog*>(top))
+        return false;
+    _looked += eng::Time::unscaledDeltaTime();
+    if (_looked < kLook) return true;
+    _looked = 0;
+    if (auto* tutorial = dynamic_cast<TutoDialog*>(top)) {
+        tutorial->CloseDialog();
+    } else if (auto* revive = dynamic_cast<ReviveDialog*>(top)) {
+        if (eng::Random::Range(0.0f, 1.0f) <= skill) {
+            revive->BtnRevive();
+        } else {
+            revive->BtnCancel();
+        }
+    } else if (auto* unlock = dynamic_cast<PlayerUnlockDialog*>(top)) {
+        unlock->BtnConfirm();
+    } else if (auto* review = dynamic_cast<ReviewDialog*>(top)) {
+        review->BtnLater();
+    } else if (auto* result = dynamic_cast<ResultDialog*>(top)) {
+        result->OnBtnRetry();
+    } else {
+        return false; // a screen it does not know: play on beneath it
+    }
+    return true;
 }
 
 void AutoPlayer::Tap() {

@@ -16,6 +16,8 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/SoundManager.h"
 #include "storage/UserDataManager.h"
+#include "ui/ResultDialog.h"
+#include "ui/ReviveDialog.h"
 #include "ui/UIDialogManager.h"
 
 #include <array>
@@ -334,11 +336,10 @@ void PlayerControl::CloseHurryDialog() {
 }
 
 UIDialog* PlayerControl::OpenReviveDialog() {
-    return UIDialogManager::instance()->CreateDialog("DialogPrefab/ReviveDialog");
+    return UIDialogManager::instance()->CreateDialog<ReviveDialog>();
 }
 
-// Until the result dialog lands, its resource is missing and the untyped call only logs it;
-// then this becomes the typed creation followed by SetData(score).
-void PlayerControl::OpenResultDialog([[maybe_unused]] int score) {
-    UIDialogManager::instance()->CreateDialog("DialogPrefab/ResultDialog");
+void PlayerControl::OpenResultDialog(int score) {
+    if (auto* result = UIDialogManager::instance()->CreateDialog<ResultDialog>())
+        result->SetData(score);
 }

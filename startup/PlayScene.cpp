@@ -9,7 +9,6 @@
 #include "gameplay/AutoPlayer.h"
 #include "gameplay/CameraControl.h"
 #include "gameplay/CharacterTemplates.h"
-#include "gameplay/EffectManager.h"
 #include "gameplay/EffectTemplates.h"
 #include "gameplay/ObstacleControl.h"
 #include "gameplay/PlayFieldTemplates.h"
@@ -18,7 +17,13 @@
 #include "gameplay/PopupTemplates.h"
 #include "gameplay/SoundManager.h"
 #include "storage/UserDataManager.h"
+#include "ui/CheerUpDialog.h"
 #include "ui/DialogTemplates.h"
+#include "ui/HudTemplates.h"
+#include "ui/NoticeTemplates.h"
+#include "ui/PlayGameDialog.h"
+#include "ui/ResultTemplates.h"
+#include "ui/UIDialogManager.h"
 
 #include <string>
 
@@ -67,6 +72,9 @@ void Build() {
     RegisterEffectTemplates();
     RegisterPopupTemplates();
     RegisterDialogFrameworkTemplates();
+    RegisterHudTemplates();
+    RegisterResultTemplates();
+    RegisterNoticeTemplates();
 
     SceneObject::Create("Main Camera")->AddComponent<Camera>();
     // The registry comes first: the player controller reads it when it is created.
@@ -91,17 +99,21 @@ void Build() {
     course->_pathCircleTemplate = std::string(PlayFieldTemplates::PathDot);
     registry->_ObstacleControl = course;
     registry->_PlayerControl = field->AddComponent<PlayerControl>();
+    // On an object of its own: the tutorial hold switches the play field off.
     if (AutoplaySettings().enabled)
-        field->AddComponent<AutoPlayer>()->skill = AutoplaySettings().skill;
+        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->skill =
+            AutoplaySettings().skill;
 
     MakeCanvas("EffectCanvas", 20);
     MakeCanvas("TopCanvas", 10);
     SceneObject::Create("CameraControl")->AddComponent<CameraControl>();
 
-    // The run starts at once for now: its music, and the effect pools the HUD fills.
-    EffectManager::instance()->InitEffectManager();
+    // The run starts at once for now (the lobby comes later): its music, the HUD and the
+    // cheer-up notice, as the start step opens them.
     SoundManager::instance()->PlayBgm(UserDataManager::instance()->IsHellMode ? "bgm_crazy"
                                                                               : "bgm_lobby4");
+    UIDialogManager::instance()->CreateDialog<PlayGameDialog>();
+    UIDialogManager::instance()->CreateDialog<CheerUpDialog>();
 }
 } // namespace
 

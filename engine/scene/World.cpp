@@ -311,7 +311,8 @@ void World::RunPendingStarts() {
     std::vector<Ref<Component>> refs(pending.begin(), pending.end());
     for (auto& ref : refs) {
         Component* c = ref.get();
-        if (!c || c->_started || c->_destroyPending) continue;
+        // An object destroyed before its first frame never starts.
+        if (!c || c->_started || c->_destroyPending || c->gameObject().IsDestroyPending()) continue;
         if (!c->isActiveAndEnabled()) {
             _pendingStart.push_back(c);
             continue;

@@ -27,6 +27,7 @@
 #include "storage/UserDataManager.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+#include "ui/ReviveDialog.h"
 #include "ui/UIDialog.h"
 #include "ui/UIDialogManager.h"
 
@@ -95,7 +96,10 @@ inline void RegisterTestTemplates() {
                                  [dialog](eng::SceneObject& root) {
                                      if (!OfferedDialogs().contains(dialog))
                                          return; // no dialog on it: none is made
-                                     root.AddComponent<UIDialog>()->IsHaveCustomBackButton = true;
+                                     UIDialog* d = std::string_view(dialog) == "ReviveDialog"
+                                                       ? root.AddComponent<ReviveDialog>()
+                                                       : root.AddComponent<UIDialog>();
+                                     d->IsHaveCustomBackButton = true;
                                  });
     }
 }

@@ -1,0 +1,356 @@
+#include "ui/ResultDialog.h"
+
+#include "DialogFixture.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/render/TextMetrics.h"
+#include "engine/ui/Button.h"
+#include "services/AnalyticsManager.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/UserDataManager.h"
+#include "ui/PlayerUnlockDialog.h"
+#include "ui/ResultTemplates.h"
+#include "ui/ReviewDialog.h"
+#include "ui/StorePage.h"
+#include "ui/StringSetter.h"
+
+#include <chrono>
+#include <ctime>
+
+using namespace eng;
+using UserData = UserDataManager::UserDataType;
+
+namespace {
+// Remembers every event name, and whether the flags were still waiting for a flush then.
+class RecordingSdk : public AnalyticsSdk {
+public:
+    explicit RecordingSdk(std::vector<std::string>& events, std::vector<bool>& unflushed)
+        : _events(events), _unflushed(unflushed) {}
+    void LogEvent(std::string_view name) override {
+        _events.emplace_back(name);
+        _unflushed.push_back(QorvLib::QorvGameProperty::needSave);
+    }
+    void LogEvent(std::string_view name,
+                  const std::vector<std::pair<std::string, std::string>>&) override {
+        LogEvent(name);
+    }
+
+private:
+    std::vector<std::string>& _events;
+    std::vector<bool>& _unflushed;
+};
+
+Clock::TimePoint LocalNoon(int year, int month, int day) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+Button* ButtonNamed(UIDialog& d, std::string_view name) {
+    for (Button* b : d.gameObject().GetComponentsInChildren<Button>(true)) {
+        if (b->gameObject().name() == name) return b;
+    }
+    return nullptr;
+}
+
+class ResultTest : public DialogTest {
+protected:
+    std::vector<std::string> events;
+    std::vector<bool> unflushed;
+    std::vector<std::string> opened; // addresses handed to the device
+    int reloads = 0;
+
+    ResultTest() {
+        UserDataManager::instance()->IsHellMode = false;
+        RegisterResultTemplates();
+        AnalyticsManager::instance().SetSdk(std::make_unique<RecordingSdk>(events, unflushed));
+        Device::SetUrlOpener([this](std::string_view url) {
+            opened.emplace_back(url);
+            return true;
+        });
+        World::RegisterScene("PlayScene", [this] {
+            ++reloads;
+            for (const char* name : {"Canvas", "TopCanvas", "EffectCanvas"}) {
+                auto* canvas = SceneObject::Create(name);
+                canvas->AddComponent<eng::Canvas>();
+                canvas->AddComponent<RectTransform>();
+            }
+        });
+        Clock::Set(LocalNoon(2026, 12, 23));
+        ResultDialog::Retry() = false;
+    }
+    ~ResultTest() override {
+        AnalyticsManager::instance().SetSdk(nullptr);
+        Device::SetUrlOpener(nullptr);
+        Clock::Reset();
+        Time::SetTimeScale(1);
+        UserDataManager::instance()->IsHellMode = false;
+        ResultDialog::Retry() = false;
+    }
+
+    UserDataManager& user() { return *UserDataManager::instance(); }
+    ResultDialog* Result(int score, bool crazy = false) {
+        user().IsHellMode = crazy;
+        auto* d = manager().CreateDialog<ResultDialog>();
+        if (d) d->SetData(score);
+        return d;
+    }
+    std::vector<std::string> Reach() const {
+        std::vector<std::string> out;
+        for (const auto& e : events) {
+            if (e.starts_with("REACH")) out.push_back(e);
+        }
+        return out;
+    }
+    template <class T> std::vector<T*> Open() const {
+        std::vector<T*> out;
+        for (auto& d : UIDialogManager::instance()->dialogs) {
+            if (auto* t = dynamic_cast<T*>(d.get()); t && !d->gameObject().IsDestroyPending())
+                out.push_back(t);
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ResultTest, FirstShownItStandsTheGameStillAndSendsFirstEndOnce) {
+    Result(0);
+    Step(1);
+    EXPECT_EQ(Time::timeScale(), 0);
+    ASSERT_FALSE(Open<ResultDialog>().empty());
+    Open<ResultDialog>()[0]->OnBtnHome();
+    Step(1);
+    Result(0);
+    Step(1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "FN_FirstEnd"), 1);
+}
+
+TEST_F(ResultTest, EachModeUpdatesItsOwnCrossedBestEntry) {
+    struct Case {
+        bool crazy;
+        double stored;
+        int score;
+        bool newBest;
+    };
+    for (const Case& c : {Case{false, 10, 12, true}, Case{false, 10, 10, false},
+                          Case{true, 5, 8, true}, Case{true, 5, 4, false}}) {
+        const UserData own = c.crazy ? UserData::BestScore : UserData::BestScoreInCrazyMode;
+        const UserData other = c.crazy ? UserData::BestScoreInCrazyMode : UserData::BestScore;
+        user()[own] = c.stored;
+        user()[other] = 1000;
+        user()[UserData::BestScoreCount] = 2;
+        ResultDialog* d = Result(c.score, c.crazy);
+        ASSERT_NE(d, nullptr);
+        const double best = c.newBest ? c.score : c.stored;
+        EXPECT_EQ(user()[own], best) << c.score;
+        EXPECT_EQ(user()[other], 1000) << "the other mode's best stays";
+        EXPECT_EQ(user()[UserData::BestScoreCount], c.newBest ? 3 : 2) << c.score;
+        EXPECT_EQ(d->newIcon->gameObject().activeSelf(), c.newBest) << c.score;
+        EXPECT_EQ(d->currentScore->text, std::to_string(c.score));
+        EXPECT_EQ(d->bestScore->text, std::to_string(static_cast<int>(best)));
+        manager().CloseDialog(d);
+        Step(1);
+    }
+}
+
+TEST_F(ResultTest, MilestonesGoOutOncePerInstallationWithOneFlush) {
+    Result(0);
+    EXPECT_TRUE(Reach().empty()) << "a score of 0 reaches nothing";
+    Result(3);
+    EXPECT_EQ(Reach(), (std::vector<std::string>{"REACH_1", "REACH_2", "REACH_3"}));
+    Result(5);
+    EXPECT_EQ(Reach(),
+              (std::vector<std::string>{"REACH_1", "REACH_2", "REACH_3", "REACH_4", "REACH_5"}));
+    Result(2, true);
+    EXPECT_EQ(Reach().back(), "REACH_CRAZY_2");
+    EXPECT_EQ(Reach().size(), 7u);
+
+    // Every milestone after the first of a result finds the flags still unflushed; the result
+    // leaves them flushed.
+    EXPECT_EQ(unflushed, (std::vector<bool>{false, true, true, false, true, false, true}));
+    EXPECT_FALSE(QorvLib::QorvGameProperty::needSave);
+    EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("reach_5", false));
+    EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("reach_crazy_2", false));
+}
+
+TEST_F(ResultTest, TwoUnlocksGiveTwoDialogsAndAConfirmClosesOnlyItsOwn) {
+    user()[UserData::ReviveCount] = 10;   // unlocks character 2
+    user()[UserData::BestScoreCount] = 9; // this new best makes 10: character 3
+    ResultDialog* result = Result(7);
+    auto unlocks = Open<PlayerUnlockDialog>();
+    ASSERT_EQ(unlocks.size(), 2u);
+    EXPECT_EQ(manager().GetTopDialog(), unlocks[1]) << "the second lies on top";
+    EXPECT_EQ(unlocks[0]->nameTxt->text, StringSetter::LoadTextFromKey("str.char.2"));
+    EXPECT_EQ(unlocks[1]->nameTxt->text, StringSetter::LoadTextFromKey("str.char.3"));
+    Step(1);
+
+    unlocks[1]->BtnConfirm();
+    Step(1);
+    EXPECT_EQ(Open<PlayerUnlockDialog>().size(), 1u);
+    EXPECT_EQ(manager().GetTopDialog(), unlocks[0]);
+    ButtonNamed(*unlocks[0], "BtnConfirm")->onClick.Invoke();
+    Step(1);
+    EXPECT_EQ(manager().GetTopDialog(), result);
+    EXPECT_EQ(reloads, 0);
+
+    Result(7);
+    EXPECT_TRUE(Open<PlayerUnlockDialog>().empty()) << "unlocked once";
+}
+
+TEST_F(ResultTest, CrazyModeOpensAtFiftyInBothModes) {
+    for (bool crazy : {false, true}) {
+        for (int score : {49, 50}) {
+            user()[UserData::IsOpenCrazyMode] = 0;
+            Result(score, crazy);
+            EXPECT_EQ(user()[UserData::IsOpenCrazyMode], score >= 50 ? 1 : 0)
+                << score << (crazy ? " crazy" : " normal");
+        }
+    }
+}
+
+TEST_F(ResultTest, TheRetryAsksForARatingOnlyWhenItsRuleSaysSo) {
+    struct Case {
+        const char* what;
+        double answered, bestCount, day, plays;
+        bool asks;
+        double playsAfter;
+    };
+    const double today = 23;
+    for (const Case& c : {
+             Case{"never asked, three bests", 0, 3, today, 0, true, 1},
+             Case{"never asked, two bests", 0, 2, today, 7, false, 8},
+             Case{"later, the stored day, five runs", 2, 0, today, 5, true, 6},
+             Case{"later, the stored day, four runs", 2, 0, today, 4, false, 5},
+             Case{"later, another day, five runs", 2, 0, today + 1, 5, false, 6},
+             Case{"answered for good", 1, 9, today, 9, false, 9},
+         }) {
+        reloads = 0;
+        ResultDialog::Retry() = false;
+        user()[UserData::IsConfirmReiviewDialog] = c.answered;
+        user()[UserData::BestScoreCount] = c.bestCount;
+        user()[UserData::Day] = c.day;
+        user()[UserData::GamePlayPerDay] = c.plays;
+        ResultDialog* d = Result(0);
+        Step(1);
+        d->OnBtnRetry();
+        if (c.asks) {
+            ASSERT_EQ(Open<ReviewDialog>().size(), 1u) << c.what;
+            EXPECT_FALSE(ResultDialog::Retry()) << c.what;
+            Step(1);
+            EXPECT_EQ(reloads, 0) << c.what << ": the retry waits for the answer";
+            Open<ReviewDialog>()[0]->BtnCancel();
+        } else {
+            EXPECT_TRUE(Open<ReviewDialog>().empty()) << c.what;
+        }
+        EXPECT_TRUE(ResultDialog::Retry()) << c.what;
+        EXPECT_EQ(Time::timeScale(), 1) << c.what;
+        EXPECT_EQ(user()[UserData::GamePlayPerDay], c.playsAfter) << c.what;
+        Step(1);
+        EXPECT_EQ(reloads, 1) << c.what;
+    }
+}
+
+TEST_F(ResultTest, AReviewDialogThatCannotBeMadeLetsTheRetryGoAhead) {
+    Templates::Register("DialogPrefab/ReviewDialog", [](SceneObject&) {});
+    user()[UserData::IsConfirmReiviewDialog] = 0;
+    user()[UserData::BestScoreCount] = 3;
+    user()[UserData::GamePlayPerDay] = 0;
+    Result(0)->OnBtnRetry();
+    EXPECT_TRUE(ResultDialog::Retry());
+    EXPECT_EQ(user()[UserData::GamePlayPerDay], 1);
+    Step(1);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(ResultTest, ReviewAnswersAreKept) {
+    struct Case {
+        const char* button;
+        int monthDay;
+        double stored, day;
+        bool opensStore;
+    };
+    for (const Case& c : {Case{"BtnConfirm", 10, 1, 0, true}, Case{"BtnCancel", 10, 1, 0, false},
+                          Case{"BtnLater", 10, 2, 11, false}, Case{"BtnLater", 31, 2, 32, false},
+                          Case{"back key", 31, 2, 32, false}}) {
+        Clock::Set(LocalNoon(2026, 12, c.monthDay));
+        opened.clear();
+        user()[UserData::Day] = 0;
+        ReviewDialog* d = manager().CreateDialog<ReviewDialog>();
+        ASSERT_NE(d, nullptr);
+        Step(1);
+        if (std::string_view(c.button) == "back key") {
+            Input::PushBackKey();
+        } else {
+            ButtonNamed(*d, c.button)->onClick.Invoke();
+        }
+        Step(1);
+        EXPECT_TRUE(Open<ReviewDialog>().empty()) << c.button;
+        EXPECT_EQ(user()[UserData::IsConfirmReiviewDialog], c.stored) << c.button;
+        EXPECT_EQ(user()[UserData::Day], c.day) << c.button << " on the " << c.monthDay;
+        EXPECT_EQ(opened, c.opensStore ? std::vector<std::string>{StorePage::Get()}
+                                       : std::vector<std::string>{})
+            << c.button;
+    }
+    EXPECT_TRUE(StorePage::Get().starts_with("https://"));
+}
+
+TEST_F(ResultTest, HomeAndTheBackKeyReloadWithoutARetry) {
+    ResultDialog* d = Result(0);
+    Step(1);
+    d->OnBtnHome();
+    EXPECT_EQ(Time::timeScale(), 1);
+    Step(1);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FALSE(ResultDialog::Retry());
+
+    // The back key leaves the result even under an unlock notice (no top-dialog test).
+    user()[UserData::ReviveCount] = 10;
+    Result(0);
+    ASSERT_EQ(Open<PlayerUnlockDialog>().size(), 1u);
+    ResultDialog::Retry() = true;
+    Step(1);
+    Input::PushBackKey();
+    Step(1);
+    EXPECT_FALSE(ResultDialog::Retry());
+    EXPECT_EQ(Time::timeScale(), 1);
+    Step(1);
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST_F(ResultTest, AMedalComesWithItsPictureAndTheBubbleFitsItsText) {
+    ResultDialog* d = Result(75); // gold: grade 20
+    EXPECT_EQ(d->medalPath(), "Medal/medal_gold");
+    ASSERT_EQ(d->medalPos->transform().childCount(), 1u);
+    auto* medal = d->medalPos->transform().GetChild(0)->gameObject().GetComponent<Image>();
+    ASSERT_NE(medal, nullptr);
+    EXPECT_NE(medal->sprite, nullptr);
+    EXPECT_EQ(d->speech->text,
+              ResultDialog::SpeechText(StringSetter::LoadTextFromKey("str.medal.gold"), 20));
+    EXPECT_NE(d->speech->text.find("20"), std::string::npos);
+    const float width =
+        TextMetrics::Measure(d->speech->text, d->speech->fontSize, d->speech->bold).x;
+    EXPECT_NEAR(d->bubble->gameObject().GetComponent<RectTransform>()->size().x, width + 100, 0.5f);
+    EXPECT_TRUE(d->bubble->gameObject().activeSelf());
+
+    ResultDialog* none = Result(3); // no medal, grade 0
+    EXPECT_TRUE(none->medalPath().empty());
+    EXPECT_EQ(none->medalPos->transform().childCount(), 0u);
+    EXPECT_FALSE(none->bubble->gameObject().activeSelf());
+}
+
+TEST_F(ResultTest, TheSpeechReplacesOnlyTheGradeSlot) {
+    struct Case {
+        const char* format;
+        float grade;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Top {0}%!", 70, "Top 70%!"}, Case{"{0}/{0}", 2.5f, "2.5/2.5"},
+                          Case{"{1} {x} {} {0", 5, "{1} {x} {} {0"}, Case{"{{0}}", 1, "{1}"},
+                          Case{"no slot", 3, "no slot"}}) {
+        EXPECT_EQ(ResultDialog::SpeechText(c.format, c.grade), c.text) << c.format;
+    }
+}

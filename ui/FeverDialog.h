@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "ui/UIDialog.h"
+
+#include <string>
+
+// The fever overlay: a background that flashes faster as the spell runs out, over the fever
+// effect. It never answers the back key.
+class FeverDialog : public UIDialog {
+public:
+    eng::Ref<eng::Image> bg;
+    std::string feverTemplate; // may be empty
+    eng::Transform* feverPos = nullptr;
+
+    void Start() override;
+    eng::Routine BlurBg();
+
+    float blurTime() const { return _blurTime; }
+    float blurSpeed() const { return _blurSpeed; }
+    void SetBlurSpeed(float speed) { _blurSpeed = speed; }
+
+private:
+    float _blurTime = 0;
+    float _blurSpeed = 0;
+};

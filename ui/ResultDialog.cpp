@@ -1,0 +1,201 @@
+#include "ui/ResultDialog.h"
+
+#include "data/Medal.h"
+#include "data/PlayerCharacter.h"
+#include "data/ResourceUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "engine/render/TextMetrics.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "gameplay/SoundManager.h"
+#include "services/AnalyticsManager.h"
+#include "startup/SceneLoader.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/UserDataManager.h"
+#include "ui/PlayerUnlockDialog.h"
+#include "ui/ReviewDialog.h"
+#include "ui/StringSetter.h"
+#include "ui/UIDialogManager.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+using UserData = UserDataManager::UserDataType;
+
+constexpr int kCrazyModeScore = 50;
+constexpr std::string_view kPlayScene = "PlayScene";
+
+// Shortest text that reads back as the same number: 70 -> "70", 2.5 -> "2.5".
+template <class T> std::string NumberText(T value) {
+    std::array<char, 32> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+int Whole(double value) {
+    return static_cast<int>(value);
+}
+} // namespace
+
+bool& ResultDialog::Retry() {
+    static bool retry = false;
+    return retry;
+}
+
+void ResultDialog::Start() {
+    UIDialog::Start();
+    eng::Time::SetTimeScale(0);
+    SoundManager::instance()->PlayBgm("bgm_gameover");
+    AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_FirstEnd);
+}
+
+void ResultDialog::SetData(int score) {
+    const Dovr::MedalResult medal = UserDataManager::instance()->IsHellMode
+                                        ? Dovr::MedalForHard::GetDataByScore(score)
+                                        : Dovr::Medal::GetDataByScore(score);
+    _medalPath = medal.path;
+    _userGrade = medal.grade;
+    _speechMessage = medal.speech;
+
+    ShowMedal();
+    CheckScore(score);
+    ShowSpeech();
+    ProceedScoreFunnel(score);
+    CheckCharacters(score);
+    UnLockCrazyMode(score);
+}
+
+void ResultDialog::ShowMedal() {
+    if (_medalPath.empty()) return;
+    eng::Transform* parent = medalPos ? &medalPos->transform() : &transform();
+    if (eng::SceneObject* copy = eng::SceneObject::Instantiate(medalTemplate, parent)) {
+        Dovr::ResourceUtils::ChangeSprite(copy->GetComponent<eng::Image>(), _medalPath);
+    }
+    // Under the medal's node, inside the dialog: the fire burns at the medal.
+    Dovr::ResourceUtils::CreateEffect("Effect/EFFECT/Test/best_fire", parent);
+    SoundManager::instance()->PlaySound("effect_getmedal");
+}
+
+void ResultDialog::ShowSpeech() {
+    if (_userGrade == 0) {
+        if (bubble) bubble->gameObject().SetActive(false);
+        return;
+    }
+    if (!speech) return;
+    speech->text = SpeechText(StringSetter::LoadTextFromKey(_speechMessage), _userGrade);
+    if (!bubble) return;
+    if (auto* rect = bubble->gameObject().GetComponent<eng::RectTransform>()) {
+        const float width =
+            eng::TextMetrics::Measure(speech->text, speech->fontSize, speech->bold).x;
+        rect->SetSizeWithCurrentAnchors({width + 100, rect->size().y});
+    }
+}
+
+std::string ResultDialog::SpeechText(std::string_view format, float grade) {
+    static constexpr std::string_view kSlot = "{0}";
+    const std::string value = NumberText(grade);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = format.find(kSlot, from)) != std::string_view::npos;
+         from = at + kSlot.size()) {
+        out.append(format.substr(from, at - from)).append(value);
+    }
+    out.append(format.substr(from));
+    return out;
+}
+
+void ResultDialog::CheckScore(int score) {
+    if (currentScore) currentScore->text = std::to_string(score);
+    auto& user = *UserDataManager::instance();
+    // The entries are crossed on purpose: BestScore keeps the crazy-mode best.
+    const UserData entry = user.IsHellMode ? UserData::BestScore : UserData::BestScoreInCrazyMode;
+    if (score > user[entry]) {
+        user[entry] = score;
+        if (newIcon) newIcon->gameObject().SetActive(true);
+        user[UserData::BestScoreCount] = user[UserData::BestScoreCount] + 1;
+    }
+    if (bestScore) bestScore->text = NumberText(static_cast<double>(user[entry]));
+}
+
+void ResultDialog::ProceedScoreFunnel(int score) {
+    if (score < 1) return;
+    const std::string prefix = UserDataManager::instance()->IsHellMode ? "REACH_CRAZY_" : "REACH_";
+    auto& analytics = AnalyticsManager::instance();
+    // Hundreds of milestones may go out at once: their flags reach the disk in one flush.
+    for (int n = 1; n <= score; ++n)
+        analytics.ProceedFunnelEvent(prefix + std::to_string(n), false);
+    QorvLib::QorvGameProperty::instance()->Save();
+}
+
+void ResultDialog::CheckCharacters(int score) {
+    for (const std::string& id : Dovr::PlayerCharacter::CheckUnLockPlayer(score)) {
+        auto* dialog = UIDialogManager::instance()->CreateDialog<PlayerUnlockDialog>();
+        if (!dialog) {
+            eng::Log::Error("####> no unlock dialog for character " + id);
+            continue;
+        }
+        dialog->SetData(id);
+    }
+}
+
+void ResultDialog::UnLockCrazyMode(int score) {
+    auto& user = *UserDataManager::instance();
+    if (score >= kCrazyModeScore && Whole(user[UserData::IsOpenCrazyMode]) <= 0)
+        user[UserData::IsOpenCrazyMode] = 1;
+}
+
+void ResultDialog::OnBtnRetry() {
+    auto& user = *UserDataManager::instance();
+    const int answered = Whole(user[UserData::IsConfirmReiviewDialog]);
+    if (answered != 1) {
+        const bool due = (answered == 0 && user[UserData::BestScoreCount] >= 3) ||
+                         (eng::Clock::LocalNow().day == Whole(user[UserData::Day]) &&
+                          user[UserData::GamePlayPerDay] >= 5 && answered == 2);
+        if (due) {
+            CreateReviewDialog();
+            return;
+        }
+        user[UserData::GamePlayPerDay] = user[UserData::GamePlayPerDay] + 1;
+    }
+    Retry() = true;
+    SceneLoader::LoadScene(kPlayScene);
+    eng::Time::SetTimeScale(1);
+}
+
+void ResultDialog::CreateReviewDialog() {
+    auto* review = UIDialogManager::instance()->CreateDialog<ReviewDialog>();
+    if (!review) {
+        // A prompt that cannot be shown counts as answered: the retry goes ahead.
+        eng::Log::Error("####> no review dialog; the retry goes ahead");
+        ReloadForRetry();
+        return;
+    }
+    review->_DialogState
+        .Subscribe([this](DialogState state) {
+            if (state == DialogState::OnClosed) ReloadForRetry();
+        })
+        .AddTo(review->gameObject());
+}
+
+void ResultDialog::ReloadForRetry() {
+    auto& user = *UserDataManager::instance();
+    user[UserData::GamePlayPerDay] = user[UserData::GamePlayPerDay] + 1;
+    Retry() = true;
+    SceneLoader::LoadScene(kPlayScene);
+    eng::Time::SetTimeScale(1);
+}
+
+void ResultDialog::OnBtnHome() {
+    SceneLoader::LoadScene(kPlayScene);
+    eng::Time::SetTimeScale(1);
+}
+
+void ResultDialog::DoBackButton() {
+    // No top-dialog test: the key leaves the result even with an unlock notice above it.
+    Retry() = false;
+    eng::Time::SetTimeScale(1);
+    SceneLoader::LoadScene(kPlayScene);
+}

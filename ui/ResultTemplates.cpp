@@ -1,0 +1,209 @@
+#include "ui/ResultTemplates.h"
+
+#include "data/ResourceUtils.h"
+#include "engine/resources/Templates.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/Text.h"
+#include "ui/PlayerUnlockDialog.h"
+#include "ui/ResultDialog.h"
+#include "ui/ReviewDialog.h"
+#include "ui/ReviveDialog.h"
+#include "ui/StringSetter.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+using eng::SceneObject;
+using eng::Vector2;
+
+constexpr const char* kMedalTemplate = "Result/Medal";
+constexpr eng::Color kWhite = {1, 1, 1, 1};
+constexpr eng::Color kWarm = {1.0f, 0.76f, 0.1f, 1};      // #ffc21a
+constexpr eng::Color kPale = {0.56f, 0.84f, 1.0f, 1};     // #8fd6ff
+constexpr eng::Color kNavy = {0.04f, 0.14f, 0.28f, 1};    // #0a2348, labels on light buttons
+constexpr eng::Color kBurst = {1.0f, 0.88f, 0.4f, 0.45f}; // soft #ffe066 rays
+
+SceneObject* Node(const char* name, SceneObject& parent, Vector2 at, Vector2 size) {
+    auto* object = SceneObject::Create(name, &parent.transform());
+    auto* rect = object->AddComponent<eng::RectTransform>();
+    rect->sizeDelta = size;
+    rect->anchoredPosition = at;
+    return object;
+}
+
+void Stretch(SceneObject& object) {
+    auto* rect = object.GetComponent<eng::RectTransform>();
+    if (!rect) rect = object.AddComponent<eng::RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = {0, 0};
+}
+
+eng::Image* Picture(const char* name, SceneObject& parent, const char* path, Vector2 at,
+                    Vector2 size) {
+    auto* image = Node(name, parent, at, size)->AddComponent<eng::Image>();
+    image->raycastTarget = false;
+    Dovr::ResourceUtils::ChangeSprite(image, path);
+    return image;
+}
+
+struct Style {
+    float size = 32;
+    eng::Color color = kWhite;
+    bool bold = false;
+};
+
+eng::Text* Label(const char* name, SceneObject& parent, Vector2 at, Vector2 box, Style style) {
+    auto* text = Node(name, parent, at, box)->AddComponent<eng::Text>();
+    text->fontSize = style.size;
+    text->color = style.color;
+    text->bold = style.bold;
+    return text;
+}
+
+// A text of a fixed string-table key.
+eng::Text* KeyLabel(const char* name, SceneObject& parent, const char* key, Vector2 at, Vector2 box,
+                    Style style) {
+    eng::Text* text = Label(name, parent, at, box, style);
+    auto* setter = text->gameObject().AddComponent<StringSetter>();
+    setter->StringKey = key;
+    setter->txt = text;
+    return text;
+}
+
+// A picture button with its handler; `key` labels it when given.
+eng::Button* PictureButton(const char* name, SceneObject& parent, const char* picture, Vector2 at,
+                           Vector2 size, const char* key, Style style,
+                           std::function<void()> onClick) {
+    eng::Image* image = Picture(name, parent, picture, at, size);
+    image->raycastTarget = true;
+    auto* button = image->gameObject().AddComponent<eng::Button>();
+    if (key) {
+        eng::Text* label = KeyLabel("Label", image->gameObject(), key, {0, 4}, {0, 0}, style);
+        Stretch(label->gameObject());
+        label->gameObject().GetComponent<eng::RectTransform>()->sizeDelta = {-80, -20};
+    }
+    button->onClick.Subscribe(std::move(onClick)).AddTo(parent);
+    return button;
+}
+
+// The dialog's root fills its canvas; its content sits in the safe area.
+SceneObject& Content(SceneObject& root) {
+    Stretch(root);
+    auto* content = SceneObject::Create("Content", &root.transform());
+    Stretch(*content);
+    content->AddComponent<eng::SafeArea>();
+    return *content;
+}
+
+void BuildRevive(SceneObject& root) {
+    auto* dialog = root.AddComponent<ReviveDialog>();
+    dialog->SetProhibitBackBtnPanel(true); // only an answer may end the offer
+    SceneObject& content = Content(root);
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, {600, 800})->gameObject();
+    KeyLabel("Title", panel, "str.revive.title", {0, 334}, {520, 90}, {48, kWarm, true});
+    Picture("Burst", panel, "UI/starburst", {0, 60}, {400, 400})->color = kBurst;
+    Picture("Dial", panel, "UI/timer_back", {0, 60}, {200, 200});
+    eng::Image* fill = Picture("Clock", panel, "UI/timer_fill", {0, 60}, {200, 200});
+    fill->type = eng::Image::Type::Filled;
+    fill->ringInnerRadius = 0.72f;
+    dialog->clockImage = fill;
+    dialog->remainTime = Label("RemainTime", panel, {0, 60}, {140, 120}, {84, kWhite, true});
+    dialog->remainTime->text = "5";
+    PictureButton("BtnRevive", panel, "UI/btn_primary", {0, -170}, {320, 116}, "str.revive",
+                  {40, kNavy, true}, [dialog] { dialog->BtnRevive(); });
+    PictureButton("BtnCancel", panel, "UI/btn_secondary", {0, -310}, {320, 116}, "str.giveup",
+                  {34, kNavy, true}, [dialog] { dialog->BtnCancel(); });
+}
+
+void BuildResult(SceneObject& root) {
+    auto* dialog = root.AddComponent<ResultDialog>();
+    dialog->SetProhibitBackBtnPanel(true); // the result ends in retry or home, never a tap away
+    dialog->medalTemplate = kMedalTemplate;
+    SceneObject& content = Content(root);
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, {600, 800})->gameObject();
+    KeyLabel("Title", panel, "str.score", {0, 338}, {520, 80}, {44, kWarm, true});
+
+    Picture("Burst", panel, "UI/starburst", {0, 170}, {360, 360})->color = kBurst;
+    dialog->medalPos = Node("MedalPos", panel, {0, 170}, {180, 180});
+    dialog->currentScore = Label("CurrentScore", panel, {0, 30}, {520, 120}, {108, kWhite, true});
+
+    eng::Image* ribbon = Picture("NewBest", panel, "UI/newbest_ribbon", {0, -70}, {380, 120});
+    KeyLabel("Label", ribbon->gameObject(), "str.new.best", {0, 8}, {300, 70}, {34, kNavy, true});
+    ribbon->gameObject().SetActive(false);
+    dialog->newIcon = ribbon;
+
+    KeyLabel("BestLabel", panel, "str.best", {-125, -170}, {230, 60}, {34, kPale, true})
+        ->alignment = eng::Text::Alignment::MiddleRight;
+    dialog->bestScore = Label("BestScore", panel, {125, -170}, {230, 60}, {44, kWarm, true});
+    dialog->bestScore->alignment = eng::Text::Alignment::MiddleLeft;
+
+    eng::Image* bubble = Picture("Bubble", panel, "UI/bubble_left", {10, -290}, {300, 100});
+    dialog->bubble = bubble;
+    dialog->speech = Label("Speech", bubble->gameObject(), {10, 0}, {0, 0}, {26, kNavy, true});
+    Stretch(dialog->speech->gameObject());
+    // Clear of the tail on the left.
+    dialog->speech->gameObject().GetComponent<eng::RectTransform>()->anchoredPosition = {16, 2};
+    dialog->speech->wrap = false;
+
+    PictureButton("BtnHome", content, "UI/btn_home", {-130, -480}, {140, 140}, nullptr, {},
+                  [dialog] { dialog->OnBtnHome(); });
+    KeyLabel("HomeLabel", content, "str.home", {-130, -580}, {220, 50}, {30, kWhite, true});
+    PictureButton("BtnRetry", content, "UI/btn_retry", {130, -480}, {140, 140}, nullptr, {},
+                  [dialog] { dialog->OnBtnRetry(); });
+    KeyLabel("RetryLabel", content, "str.retry", {130, -580}, {220, 50}, {30, kWhite, true});
+}
+
+void BuildUnlock(SceneObject& root) {
+    auto* dialog = root.AddComponent<PlayerUnlockDialog>();
+    SceneObject& content = Content(root);
+    SceneObject& panel =
+        Picture("Panel", content, "UI/panel_small", {0, 40}, {600, 440})->gameObject();
+    KeyLabel("Title", panel, "str.unlock.title", {0, 160}, {540, 90}, {36, kWarm, true});
+    Picture("Burst", panel, "UI/starburst", {0, 10}, {300, 300})->color = kBurst;
+    dialog->boardImg = Node("Board", panel, {0, 10}, {160, 160})->AddComponent<eng::Image>();
+    dialog->boardImg->raycastTarget = false;
+    dialog->nameTxt = Label("Name", panel, {0, -125}, {540, 60}, {40, kWhite, true});
+    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -300}, {320, 116}, "str.ok",
+                  {40, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
+}
+
+void BuildReview(SceneObject& root) {
+    auto* dialog = root.AddComponent<ReviewDialog>();
+    dialog->SetProhibitBackBtnPanel(true); // a tap beside it is no answer
+    SceneObject& content = Content(root);
+    SceneObject& panel =
+        Picture("Panel", content, "UI/panel_small", {0, 120}, {600, 440})->gameObject();
+    KeyLabel("Title", panel, "str.review.title", {0, 160}, {540, 80}, {42, kWarm, true});
+    Picture("Stars", panel, "UI/review_stars", {0, 60}, {428, 92});
+    KeyLabel("Message", panel, "str.review.message", {0, -80}, {560, 150}, {27, kWhite, false});
+    PictureButton("BtnConfirm", content, "UI/btn_primary", {0, -200}, {320, 116}, "str.review.rate",
+                  {38, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
+    PictureButton("BtnLater", content, "UI/btn_secondary", {0, -330}, {320, 116},
+                  "str.review.later", {34, kNavy, true}, [dialog] { dialog->BtnLater(); });
+    eng::Text* no =
+        KeyLabel("BtnCancel", content, "str.review.no", {0, -440}, {320, 70}, {30, kPale, true});
+    no->raycastTarget = true;
+    no->gameObject()
+        .AddComponent<eng::Button>()
+        ->onClick.Subscribe([dialog] { dialog->BtnCancel(); })
+        .AddTo(content);
+}
+} // namespace
+
+void RegisterResultTemplates() {
+    eng::Templates::Register(kMedalTemplate, [](SceneObject& root) {
+        root.AddComponent<eng::RectTransform>()->sizeDelta = {180, 180};
+        root.AddComponent<eng::Image>()->raycastTarget = false;
+    });
+    eng::Templates::Register("DialogPrefab/ReviveDialog", BuildRevive);
+    eng::Templates::Register("DialogPrefab/ResultDialog", BuildResult);
+    eng::Templates::Register("DialogPrefab/PlayerUnlockDialog", BuildUnlock);
+    eng::Templates::Register("DialogPrefab/ReviewDialog", BuildReview);
+}
