@@ -3,6 +3,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/SpriteLoader.h"
 #include "engine/ui/UiLayout.h"
 
@@ -21,6 +22,7 @@ Engine::~Engine() {
 
 void Engine::Frame() {
     _backend->PollInput();
+    Http::Poll();
     float delta = _backend->NextFrameDelta();
     _world.BeginFrame(delta, _backend->RealtimeNow());
     Input::BeginFrame();

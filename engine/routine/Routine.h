@@ -20,6 +20,10 @@ struct WaitForSecondsRealtime {
 };
 struct WaitForEndOfFrame {};
 struct WaitForFixedUpdate {};
+// GCC 12 destroys the captures of a predicate twice when it captures an object with a
+// destructor (a shared_ptr) inside the co_await expression itself; name the awaitable first:
+//   WaitUntil replied{[r] { return r->done(); }};
+//   co_await std::move(replied);
 struct WaitUntil { // checked at once, then once per frame
     std::function<bool()> predicate;
 };
