@@ -75,41 +75,40 @@ Vector3 ExtensionSceneObject::SetLocalScaleXYZ(Transform* tr, float _value) {
     return tr->localScale();
 }
 
-Vector3 ExtensionSceneObject::SetPositionLocalX(Transform* tr, float value) {
-    auto p = tr->localPosition();
-    p.x = value;
-    tr->SetLocalPosition(p);
+namespace {
+// `v` with one coordinate (0 x, 1 y, 2 z) replaced.
+Vector3 With(Vector3 v, int axis, float value) {
+    (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
+    return v;
+}
+Vector3 SetLocal(eng::Transform* tr, int axis, float value) {
+    tr->SetLocalPosition(With(tr->localPosition(), axis, value));
+    return tr->localPosition();
+}
+Vector3 SetWorld(eng::Transform* tr, int axis, float value) {
+    Vector3 p = With(tr->position(), axis, value);
+    tr->SetPosition(p);
     return p;
+}
+} // namespace
+
+Vector3 ExtensionSceneObject::SetPositionLocalX(Transform* tr, float value) {
+    return SetLocal(tr, 0, value);
 }
 Vector3 ExtensionSceneObject::SetPositionLocalY(Transform* tr, float value) {
-    auto p = tr->localPosition();
-    p.y = value;
-    tr->SetLocalPosition(p);
-    return p;
+    return SetLocal(tr, 1, value);
 }
 Vector3 ExtensionSceneObject::SetPositionLocalZ(Transform* tr, float value) {
-    auto p = tr->localPosition();
-    p.z = value;
-    tr->SetLocalPosition(p);
-    return p;
+    return SetLocal(tr, 2, value);
 }
 Vector3 ExtensionSceneObject::SetPositionX(Transform* tr, float value) {
-    auto p = tr->position();
-    p.x = value;
-    tr->SetPosition(p);
-    return p;
+    return SetWorld(tr, 0, value);
 }
 Vector3 ExtensionSceneObject::SetPositionY(Transform* tr, float value) {
-    auto p = tr->position();
-    p.y = value;
-    tr->SetPosition(p);
-    return p;
+    return SetWorld(tr, 1, value);
 }
 Vector3 ExtensionSceneObject::SetPositionZ(Transform* tr, float value) {
-    auto p = tr->position();
-    p.z = value;
-    tr->SetPosition(p);
-    return p;
+    return SetWorld(tr, 2, value);
 }
 
 Vector3 ExtensionSceneObject::WorldToScreenPos(Vector3 worldPos) {
