@@ -39,17 +39,9 @@ Autoplay& AutoplaySettings() {
     return settings;
 }
 
-RectTransform* Stretch(SceneObject& o) {
-    auto* rect = o.AddComponent<RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-    return rect;
-}
-
 Canvas* MakeCanvas(const char* name, int order) {
     auto* o = SceneObject::Create(name);
-    Stretch(*o);
+    eng::RectTransform::StretchOver(*o);
     auto* canvas = o->AddComponent<Canvas>();
     canvas->sortingOrder = order;
     return canvas;
@@ -82,7 +74,7 @@ void Build() {
 
     Transform* canvas = &MakeCanvas("Canvas", 0)->transform();
     auto* field = SceneObject::Create("PlayField", canvas);
-    Stretch(*field);
+    eng::RectTransform::StretchOver(*field);
     auto* background = field->AddComponent<Image>();
     background->sprite = Resources::Load<Sprite>("Ingame/bg_patten01");
     field->AddComponent<Button>()->pressedColor =

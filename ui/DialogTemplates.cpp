@@ -14,16 +14,9 @@ namespace {
 constexpr eng::Color kDim = {0, 0, 0, 0.6f};
 constexpr eng::Color kSpinnerTint = {1.0f, 0.78f, 0.3f, 1}; // the warm accent of the art
 
-void Stretch(eng::SceneObject& object) {
-    auto* rect = object.AddComponent<eng::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-}
-
 // A full-rectangle dim layer whose button catches taps; `closes` makes a tap close the dialog.
 void DimLayer(eng::SceneObject& object, bool closes) {
-    Stretch(object);
+    eng::RectTransform::StretchOver(object);
     object.AddComponent<eng::Image>()->color = kDim;
     auto* button = object.AddComponent<eng::Button>();
     button->pressedColor = eng::Color::white(); // a tap on the dim layer shows no press
@@ -35,7 +28,7 @@ void DimLayer(eng::SceneObject& object, bool closes) {
 }
 
 void BuildSpinner(eng::SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* panel = root.AddComponent<LoadingPanel>();
     panel->IsHaveCustomBackButton = true;
     DimLayer(*eng::SceneObject::Create("bg_block", &root.transform()), false);

@@ -25,14 +25,6 @@ constexpr eng::Color kYellow = {1.0f, 0.76f, 0.1f, 1};
 constexpr eng::Color kOrange = {1.0f, 0.55f, 0.12f, 1};
 constexpr float kMargin = 24;
 
-eng::RectTransform* Stretch(SceneObject& object) {
-    auto* rect = object.AddComponent<eng::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-    return rect;
-}
-
 // A rectangle pinned to `anchor` of its parent (0..1 each way, also its pivot), `offset` from it.
 SceneObject* Pinned(SceneObject& parent, const char* name, Vector2 anchor, Vector2 size,
                     Vector2 offset) {
@@ -64,7 +56,7 @@ eng::Text* Label(SceneObject& object, float fontSize, eng::Color color, const ch
 
 SceneObject& SafeRoot(SceneObject& root) {
     auto* safe = SceneObject::Create("SafeArea", &root.transform());
-    Stretch(*safe);
+    eng::RectTransform::StretchOver(*safe);
     safe->AddComponent<eng::SafeArea>();
     return *safe;
 }
@@ -73,7 +65,7 @@ void BuildFeverGauge(SceneObject& top, PlayGameDialog& hud) {
     SceneObject* gauge = Pinned(top, "FeverGauge", {0, 1}, {160, 160}, {kMargin, -kMargin});
     Picture(*gauge, "UI/gauge_frame");
     auto* fill = SceneObject::Create("feverBar", &gauge->transform());
-    Stretch(*fill);
+    eng::RectTransform::StretchOver(*fill);
     hud.feverBar = Picture(*fill, "UI/gauge_fill");
     hud.feverBar->type = eng::Image::Type::Filled;
     hud.feverBar->ringInnerRadius = 0.675f;
@@ -83,7 +75,7 @@ void BuildFeverGauge(SceneObject& top, PlayGameDialog& hud) {
 }
 
 void BuildHud(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* hud = root.AddComponent<PlayGameDialog>();
     hud->IsHaveCustomBackButton = true; // a backdrop would swallow the play field's taps
     SceneObject& safe = SafeRoot(root);
@@ -115,11 +107,11 @@ void BuildHud(SceneObject& root) {
 }
 
 void BuildFever(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* fever = root.AddComponent<FeverDialog>();
     fever->IsHaveCustomBackButton = true;
     auto* bg = SceneObject::Create("bg", &root.transform());
-    Stretch(*bg);
+    eng::RectTransform::StretchOver(*bg);
     fever->bg = Picture(*bg, "UI/fever_bg");
     fever->SetBlurSpeed(0.5f); // a slow breath until the last 1.5 s
     SceneObject& safe = SafeRoot(root);
@@ -130,7 +122,7 @@ void BuildFever(SceneObject& root) {
 }
 
 void BuildHurry(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* hurry = root.AddComponent<HurryDialog>();
     hurry->IsHaveCustomBackButton = true;
     SceneObject& safe = SafeRoot(root);

@@ -26,13 +26,6 @@ constexpr eng::Color kNavy = {0.04f, 0.14f, 0.28f, 1};    // #0a2348, the outlin
 constexpr eng::Color kYellow = {1.0f, 0.76f, 0.1f, 1};    // #ffc21a
 constexpr eng::Color kPaleBlue = {0.86f, 0.94f, 1.0f, 1}; // text on the deep-blue panels
 
-void Stretch(SceneObject& object) {
-    auto* rect = object.AddComponent<eng::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-}
-
 // A rectangle centred `at` from its parent's centre. Placed through its transform, so code
 // that moves the transform later moves the rectangle too.
 SceneObject* Box(SceneObject& parent, const std::string& name, Vector2 size, Vector2 at) {
@@ -88,7 +81,7 @@ constexpr Cheerer kCheerers[] = {
 };
 
 void BuildCheerUp(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     root.AddComponent<CheerUpDialog>()->IsHaveCustomBackButton = true; // no backdrop to tap
     for (int i = 0; i < static_cast<int>(std::size(kCheerers)); ++i) {
         const Cheerer& who = kCheerers[i];
@@ -118,7 +111,7 @@ void BuildCheerUp(SceneObject& root) {
 constexpr int kTutoPages = 3;
 
 void BuildTuto(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* dialog = root.AddComponent<TutoDialog>();
     // A tap beside the pages must not close it unrecorded: only CloseDialog() records it.
     dialog->SetProhibitBackBtnPanel(true);
@@ -132,13 +125,13 @@ void BuildTuto(SceneObject& root) {
     SceneObject* view = Box(root, "scroll", {720, 640}, {0, 20});
     auto* carousel = view->AddComponent<eng::PageCarousel>();
     auto* contents = SceneObject::Create("contents", &view->transform());
-    Stretch(*contents);
+    eng::RectTransform::StretchOver(*contents);
     carousel->content = &contents->transform();
     dialog->scrollContents = &contents->transform();
     for (int page = 1; page <= kTutoPages; ++page) {
         const std::string n = std::to_string(page);
         auto* pageObject = SceneObject::Create("page" + n, &contents->transform());
-        Stretch(*pageObject);
+        eng::RectTransform::StretchOver(*pageObject);
         Picture(*Box(*pageObject, "picture", {360, 360}, {0, 122}), ("UI/tuto_page" + n).c_str());
         SceneObject* desc = Box(*pageObject, "desc", {610, 170}, {0, -182});
         Label(*desc, 22, kPaleBlue, false);
@@ -162,7 +155,7 @@ void BuildTuto(SceneObject& root) {
 }
 
 void BuildConfirm(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* dialog = root.AddComponent<ConfirmDialog>();
     // Tapped away the game would stay stood still and the opener unanswered.
     dialog->SetProhibitBackBtnPanel(true);

@@ -36,15 +36,6 @@ SceneObject* Node(const char* name, SceneObject& parent, Vector2 at, Vector2 siz
     return object;
 }
 
-void Stretch(SceneObject& object) {
-    auto* rect = object.GetComponent<eng::RectTransform>();
-    if (!rect) rect = object.AddComponent<eng::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-    rect->anchoredPosition = {0, 0};
-}
-
 eng::Image* Picture(const char* name, SceneObject& parent, const char* path, Vector2 at,
                     Vector2 size) {
     auto* image = Node(name, parent, at, size)->AddComponent<eng::Image>();
@@ -86,7 +77,7 @@ eng::Button* PictureButton(const char* name, SceneObject& parent, const char* pi
     auto* button = image->gameObject().AddComponent<eng::Button>();
     if (key) {
         eng::Text* label = KeyLabel("Label", image->gameObject(), key, {0, 4}, {0, 0}, style);
-        Stretch(label->gameObject());
+        eng::RectTransform::StretchOver(label->gameObject());
         label->gameObject().GetComponent<eng::RectTransform>()->sizeDelta = {-80, -20};
     }
     button->onClick.Subscribe(std::move(onClick)).AddTo(parent);
@@ -95,9 +86,9 @@ eng::Button* PictureButton(const char* name, SceneObject& parent, const char* pi
 
 // The dialog's root fills its canvas; its content sits in the safe area.
 SceneObject& Content(SceneObject& root) {
-    Stretch(root);
+    eng::RectTransform::StretchOver(root);
     auto* content = SceneObject::Create("Content", &root.transform());
-    Stretch(*content);
+    eng::RectTransform::StretchOver(*content);
     content->AddComponent<eng::SafeArea>();
     return *content;
 }
@@ -147,7 +138,7 @@ void BuildResult(SceneObject& root) {
     eng::Image* bubble = Picture("Bubble", panel, "UI/bubble_left", {10, -290}, {300, 100});
     dialog->bubble = bubble;
     dialog->speech = Label("Speech", bubble->gameObject(), {10, 0}, {0, 0}, {26, kNavy, true});
-    Stretch(dialog->speech->gameObject());
+    eng::RectTransform::StretchOver(dialog->speech->gameObject());
     // Clear of the tail on the left.
     dialog->speech->gameObject().GetComponent<eng::RectTransform>()->anchoredPosition = {16, 2};
     dialog->speech->wrap = false;

@@ -42,4 +42,14 @@ Vector2 RectTransform::AnchorPoint() const {
     return {p.x + ax * p.width, p.y + ay * p.height};
 }
 
+RectTransform* RectTransform::StretchOver(SceneObject& object) {
+    RectTransform* rect = object.rectTransform();
+    if (!rect) rect = object.AddComponent<RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = {0, 0};
+    return rect;
+}
+
 } // namespace eng

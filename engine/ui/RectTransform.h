@@ -5,6 +5,8 @@
 
 namespace eng {
 
+class SceneObject;
+
 // The layout rectangle of a UI object, relative to its parent's rectangle: anchors (0..1 of
 // the parent), pivot (0..1 of itself), size beyond the anchors, and the pivot's offset from
 // the anchor point. Its object's transform is placed from these whenever the layout runs
@@ -26,6 +28,8 @@ public:
     // the origin.
     Rect rect() const;
     void SetSizeWithCurrentAnchors(Vector2 size);
+    // Gives `object` a rectangle (or takes the one it has) that fills its parent's.
+    static RectTransform* StretchOver(SceneObject& object);
 
     // The rectangle this one is laid out in, in the parent's local units: the parent's rect(),
     // or for a rectangle without a parent rectangle the reference canvas (0,0)-(720,1280).

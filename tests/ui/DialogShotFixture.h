@@ -27,13 +27,6 @@
 
 namespace dialogshots {
 
-inline void Stretch(eng::SceneObject& o) {
-    auto* rect = o.AddComponent<eng::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-}
-
 inline void Picture(const char* path, eng::Transform* parent, eng::Vector2 at, eng::Vector2 size,
                     eng::Color tint) {
     auto* o = eng::SceneObject::Create(path, parent);
@@ -53,12 +46,12 @@ inline void BuildPlayFieldBackdrop() {
     int order = 0;
     for (const char* name : {"Canvas", "TopCanvas", "EffectCanvas"}) {
         auto* canvas = eng::SceneObject::Create(name);
-        Stretch(*canvas);
+        eng::RectTransform::StretchOver(*canvas);
         canvas->AddComponent<eng::Canvas>()->sortingOrder = 10 * order++;
     }
     eng::Transform* field = &eng::SceneObject::Find("Canvas")->transform();
     auto* bg = eng::SceneObject::Create("PlayField", field);
-    Stretch(*bg);
+    eng::RectTransform::StretchOver(*bg);
     bg->AddComponent<eng::Image>()->sprite =
         eng::Resources::Load<eng::Sprite>("Ingame/bg_patten01");
     const eng::Color ring = {0.25f, 0.76f, 1, 1};
