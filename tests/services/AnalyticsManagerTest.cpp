@@ -2,6 +2,7 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingAnalytics.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -10,26 +11,14 @@
 using eng::PlayerPrefs;
 
 namespace {
-struct Recorder : AnalyticsSdk {
-    std::vector<std::string>* sent;
-    explicit Recorder(std::vector<std::string>* s) : sent(s) {}
-    void LogEvent(std::string_view name) override { sent->emplace_back(name); }
-    void LogEvent(std::string_view name,
-                  const std::vector<std::pair<std::string, std::string>>& params) override {
-        std::string line(name);
-        for (const auto& [k, v] : params)
-            line += " " + k + "=" + v;
-        sent->push_back(line);
-    }
-};
-
 class AnalyticsTest : public testing_support::EngineTest {
 protected:
     testing_support::TempDir dir{"reefdash-analytics"};
     std::vector<std::string> sent;
     AnalyticsTest() {
         PlayerPrefs::Open(dir / "prefs.db");
-        AnalyticsManager::instance().SetSdk(std::make_unique<Recorder>(&sent));
+        AnalyticsManager::instance().SetSdk(
+            std::make_unique<testing_support::RecordingAnalytics>(sent));
     }
     ~AnalyticsTest() override {
         AnalyticsManager::instance().SetSdk(nullptr);

@@ -14,6 +14,7 @@
 #include "gameplay/PopupTemplates.h"
 #include "services/AnalyticsManager.h"
 #include "storage/UserDataManager.h"
+#include "support/RecordingAnalytics.h"
 #include "ui/CheerUpDialog.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/NoticeTemplates.h"
@@ -28,16 +29,6 @@ using namespace eng;
 using Type = UserDataManager::UserDataType;
 
 namespace {
-struct Recorder : AnalyticsSdk {
-    std::vector<std::string>* sent;
-    explicit Recorder(std::vector<std::string>* s) : sent(s) {}
-    void LogEvent(std::string_view name) override { sent->emplace_back(name); }
-    void LogEvent(std::string_view name,
-                  const std::vector<std::pair<std::string, std::string>>&) override {
-        sent->emplace_back(name);
-    }
-};
-
 // The dialog scene with the shipped tables, the family-shark and notice templates, and the
 // analytics events recorded.
 class NoticeTest : public DialogTest {
@@ -49,7 +40,8 @@ protected:
         SetLanguage(0);
         RegisterPopupTemplates();
         RegisterNoticeTemplates();
-        AnalyticsManager::instance().SetSdk(std::make_unique<Recorder>(&sent));
+        AnalyticsManager::instance().SetSdk(
+            std::make_unique<testing_support::RecordingAnalytics>(sent));
     }
     ~NoticeTest() override {
         AnalyticsManager::instance().SetSdk(nullptr);

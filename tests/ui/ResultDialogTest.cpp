@@ -8,6 +8,7 @@
 #include "services/AnalyticsManager.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
+#include "support/RecordingAnalytics.h"
 #include "ui/PlayerUnlockDialog.h"
 #include "ui/ResultTemplates.h"
 #include "ui/ReviewDialog.h"
@@ -21,25 +22,6 @@ using namespace eng;
 using UserData = UserDataManager::UserDataType;
 
 namespace {
-// Remembers every event name, and whether the flags were still waiting for a flush then.
-class RecordingSdk : public AnalyticsSdk {
-public:
-    explicit RecordingSdk(std::vector<std::string>& events, std::vector<bool>& unflushed)
-        : _events(events), _unflushed(unflushed) {}
-    void LogEvent(std::string_view name) override {
-        _events.emplace_back(name);
-        _unflushed.push_back(QorvLib::QorvGameProperty::needSave);
-    }
-    void LogEvent(std::string_view name,
-                  const std::vector<std::pair<std::string, std::string>>&) override {
-        LogEvent(name);
-    }
-
-private:
-    std::vector<std::string>& _events;
-    std::vector<bool>& _unflushed;
-};
-
 Clock::TimePoint LocalNoon(int year, int month, int day) {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -67,7 +49,8 @@ protected:
     ResultTest() {
         UserDataManager::instance()->IsHellMode = false;
         RegisterResultTemplates();
-        AnalyticsManager::instance().SetSdk(std::make_unique<RecordingSdk>(events, unflushed));
+        AnalyticsManager::instance().SetSdk(
+            std::make_unique<testing_support::RecordingAnalytics>(events, &unflushed));
         Device::SetUrlOpener([this](std::string_view url) {
             opened.emplace_back(url);
             return true;
