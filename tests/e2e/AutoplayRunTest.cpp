@@ -5,7 +5,7 @@
 #include "gameplay/PlayingGameManager.h"
 #include "startup/PlayScene.h"
 #include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/PlayerDataStore.h"
 
 #include <algorithm>
 
@@ -13,19 +13,13 @@ using namespace eng;
 
 class AutoplayRun : public testing_support::EngineTest {
 protected:
-    testing_support::TempDir dir{"reefdash-autoplay"};
+    testing_support::PlayerDataStore store{"reefdash-autoplay"};
     AutoplayRun() {
-        PlayerPrefs::Open(dir / "prefs.db");
-        Dovr::TableLoader::ClearForTests();
         Random::Seed(7);
         PlayScene::Register();
         PlayScene::SetAutoplay(true, 1);
     }
-    ~AutoplayRun() override {
-        PlayScene::SetAutoplay(false, 1);
-        PlayerPrefs::Close();
-        Dovr::TableLoader::ClearForTests();
-    }
+    ~AutoplayRun() override { PlayScene::SetAutoplay(false, 1); }
 };
 
 // The real play scene, played by the bot headless, from the first tap to the end of runs.

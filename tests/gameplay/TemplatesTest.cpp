@@ -11,22 +11,14 @@
 #include "gameplay/PopupTemplates.h"
 #include "storage/UserDataManager.h"
 #include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/PlayerDataStore.h"
 
 using namespace eng;
 
 class TemplatesTest : public testing_support::EngineTest {
 protected:
-    testing_support::TempDir dir{"reefdash-templates"};
-    TemplatesTest() {
-        PlayerPrefs::Open(dir / "prefs.db");
-        Dovr::TableLoader::ClearForTests();
-        UserDataManager::instance(); // the shipped tables
-    }
-    ~TemplatesTest() override {
-        PlayerPrefs::Close();
-        Dovr::TableLoader::ClearForTests();
-    }
+    testing_support::PlayerDataStore store{"reefdash-templates"};
+    TemplatesTest() { UserDataManager::instance(); } // the shipped tables
 };
 
 TEST_F(TemplatesTest, EveryEffectEndsByItselfSoPooledOnesGoBack) {

@@ -6,7 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/PlayerDataStore.h"
 #include "ui/DialogTemplates.h"
 #include "ui/UIDialogManager.h"
 
@@ -23,12 +23,11 @@ class OtherDialog : public UIDialog {};
 // the sound switch is user data.
 class DialogTest : public testing_support::EngineTest {
 protected:
-    testing_support::TempDir dir{"reefdash-dialog"};
+    testing_support::PlayerDataStore store{"reefdash-dialog"};
 
     static constexpr const char* kScene = "DialogTestScene";
 
     DialogTest() {
-        eng::PlayerPrefs::Open(dir / "prefs.db");
         RegisterDialogFrameworkTemplates();
         RegisterDialog<TestDialog>("TestDialog", false);
         RegisterDialog<TestDialog>("HidingDialog", true);
@@ -42,10 +41,6 @@ protected:
             }
         });
         world().LoadSceneNow(kScene);
-    }
-    ~DialogTest() override {
-        eng::PlayerPrefs::Close();
-        Dovr::TableLoader::ClearForTests();
     }
 
     template <class T> static void RegisterDialog(const std::string& name, bool hidesBelow) {

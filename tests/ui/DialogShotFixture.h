@@ -15,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/PlayingGameManager.h"
 #include "storage/UserDataManager.h"
-#include "support/TempDir.h"
+#include "support/PlayerDataStore.h"
 #include "ui/DialogTemplates.h"
 #include "ui/UIDialog.h"
 
@@ -68,7 +68,7 @@ inline void BuildPlayFieldBackdrop() {
 class DialogShotTest : public ::testing::Test {
 protected:
     static constexpr const char* kScene = "DialogShotScene";
-    testing_support::TempDir dir{"reefdash-dialog-shots"};
+    testing_support::PlayerDataStore store{"reefdash-dialog-shots"};
     std::unique_ptr<eng::Engine> engine;
     eng::OffscreenBackend* backend = nullptr;
 
@@ -80,7 +80,6 @@ protected:
         if (!made) GTEST_SKIP() << "no offscreen backend";
         backend = made.get();
         engine = std::make_unique<eng::Engine>(std::move(made));
-        eng::PlayerPrefs::Open(dir / "prefs.db");
         UserDataManager::instance();
         RegisterDialogFrameworkTemplates();
         RegisterTemplates();
@@ -90,8 +89,6 @@ protected:
         if (!engine) return;
         eng::Time::SetTimeScale(1);
         engine.reset();
-        eng::PlayerPrefs::Close();
-        Dovr::TableLoader::ClearForTests();
     }
     // A fresh scene in `language`; the dialogs are made afterwards.
     void Begin(int language) {
