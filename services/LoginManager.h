@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/net/HttpClient.h"
+#include "engine/routine/Routine.h"
+#include "storage/EncReactiveData.h"
+#include "storage/UserDataManager.h"
+#include "util/SingletonComponent.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AnalyticsApp;
+
+// The device's account on the player service, every request to it, the analytics readiness
+// and the platform sign-in; it also carries the start-up flags across scene loads.
+// One per process.
+class LoginManager : public SingletonComponent<LoginManager> {
+public:
+    using ResultCallback = std::function<void(const std::string&)>;
+    using CloudData =
+        std::map<UserDataManager::UserDataType, std::shared_ptr<UserDataManager::Entry>>;
+    // A cloud read's result: nothing, or the restored entries.
+    using CloudDataCallback = std::function<void(std::optional<CloudData>)>;
+
+    // Deployment settings; an operator points the address at an https: service.
+    struct Settings {
+        std::string PLAYER_API_URL = "http://127.0.0.1:8484";
+        std::string REALM = "bubblefin_reefdash";
+        std::string META_KEY_PREFIX = "reefdash";
+        std::string CmsID = "bubblefingames.example_reefdash_android_googlemarket";
+    };
+    // False (and nothing changes) for an address that is not http(s) with a host.
+    static bool Configure(const Settings& settings);
+    static const Settings& settings();
+    static constexpr std::string_view CONTENT_TYPE = "multipart/form-data";
+    const std::string& CmsID() const { return settings().CmsID; }
+
+    // Single-slot callbacks: storing one replaces the last.
+    std::function<void(bool)> OnAnalyticsInit = [](bool) {};
+    std::function<void(bool)> OnLoginCompleted = [](bool) {};
+    std::function<void(bool)> OnSNSLoginCompleted = [](bool) {};
+    CloudDataCallback OnReadCloudDataCompleted;
+
+    bool IsDevMode = false;
+    bool InitializedGame = false;
+    bool Retry = false;
+    std::shared_ptr<AnalyticsApp> AnalyticsApp;
+
+    void InitPatcher() { IsDevMode = false; }
+    void InitAnalytics();
+    // Reports OnLoginCompleted(ok): ok says whether the account keys were obtained.
+    void Login();
+    void SNSLogin(bool fetchServerData);
+    eng::Routine ProceedSNSLogin(bool isSucc, bool fetchServerData);
+
+    void RegisterToPlayerAPI(ResultCallback result);
+    void SetPlayerMeta(std::string_view fileName, const std::string& privateKey,
+                       const std::string& data, ResultCallback result);
+    void GetPlayerMeta(std::string_view fileName, const std::string& publicKey,
+                       ResultCallback result);
+    eng::Routine coRequestAPI(std::string api, std::vector<eng::HttpPart> form,
+                              ResultCallback result);
+
+    void ReadCloudData();
+    eng::Routine ProceedCloudData();
+
+protected:
+    bool isDontDestroy() const override { return true; }
+};
