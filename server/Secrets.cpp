@@ -25,7 +25,9 @@ std::string RandomHex(size_t bytes) {
 std::string Sha256(std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    // Fetched once: looking the algorithm up on every call takes a lock shared by all threads.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (!sha256 || EVP_Digest(data.data(), data.size(), digest, &length, sha256, nullptr) != 1)
         throw std::runtime_error("digest failed");
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
