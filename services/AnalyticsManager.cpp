@@ -1,7 +1,8 @@
 #include "services/AnalyticsManager.h"
 
-#include "engine/core/Log.h"
+#include "services/AnalyticsSdkLayer.h"
 #include "storage/QorvGameProperty.h"
+#include "storage/UserDataManager.h"
 
 #include <algorithm>
 #include <array>
@@ -19,19 +20,6 @@ std::string FlagKey(std::string_view name) {
     return key;
 }
 
-class LoggingSdk : public AnalyticsSdk {
-public:
-    void LogEvent(std::string_view name) override {
-        eng::Log::Debug("####> Analytics: " + std::string(name));
-    }
-    void LogEvent(std::string_view name,
-                  const std::vector<std::pair<std::string, std::string>>& params) override {
-        std::string line = "####> Analytics: " + std::string(name);
-        for (const auto& [k, v] : params)
-            line += " " + k + "=" + v;
-        eng::Log::Debug(line);
-    }
-};
 } // namespace
 
 AnalyticsManager& AnalyticsManager::instance() {
@@ -74,6 +62,12 @@ void AnalyticsManager::SetFunnelEvent(std::string_view evt, bool flush) {
     QorvLib::QorvGameProperty::instance()->SetBool(FlagKey(evt), true, flush);
 }
 
+void AnalyticsManager::PushScore(int score) {
+    // The player's name on the service, never the device identifier (a credential there).
+    sdk().LogEvent(NameOf(COMMON_EVT::Score), {{"UserId", UserDataManager::instance()->PlayerId},
+                                               {"Score", std::to_string(score)}});
+}
+
 void AnalyticsManager::PushEvent(COMMON_EVT evt, const std::map<std::string, std::string>& logs) {
     sdk().LogEvent(NameOf(evt),
                    std::vector<std::pair<std::string, std::string>>(logs.begin(), logs.end()));
@@ -84,6 +78,6 @@ void AnalyticsManager::SetSdk(std::unique_ptr<AnalyticsSdk> sdk) {
 }
 
 AnalyticsSdk& AnalyticsManager::sdk() {
-    if (!_sdk) _sdk = std::make_unique<LoggingSdk>();
+    if (!_sdk) _sdk = AnalyticsSdkLayer::MakeSdk();
     return *_sdk;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The analytics SDK as the game uses it: events by name, with or without named text
-// parameters. Until the services layer installs the real one, events go to the debug log.
+// parameters. The default is our own layer (AnalyticsSdkLayer); tests install recorders.
 class AnalyticsSdk {
 public:
     virtual ~AnalyticsSdk() = default;
@@ -44,6 +44,8 @@ public:
     bool IsSetFunnelEvent(std::string_view evt) const;
     void SetFunnelEvent(FUNNEL_EVT evt, bool flush = true);
     void SetFunnelEvent(std::string_view evt, bool flush = true);
+    // Nothing in the game calls it.
+    void PushScore(int score);
     void PushEvent(COMMON_EVT evt, const std::map<std::string, std::string>& logs);
 
     void SetSdk(std::unique_ptr<AnalyticsSdk> sdk);

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // The analytics SDK's default app object: present once the readiness check passed.
 class AnalyticsApp;
+class AnalyticsSdk;
 
 // Our analytics SDK: a readiness check that completes on a worker thread, then events appended
 // as JSON lines to a file in the data directory and, when an address is set, sent in batches
@@ -12,10 +19,45 @@ class AnalyticsApp;
 namespace AnalyticsSdkLayer {
 
 enum class DependencyStatus { Available, UnavailableOther };
+using Params = std::vector<std::pair<std::string, std::string>>;
 
-// Starts the check; `done` runs on the worker thread once it finishes.
+// Beside each other in eng::Device::DataDirectory().
+inline constexpr std::string_view kEventFileName = "analytics.jsonl";
+inline constexpr std::string_view kOffsetFileName = "analytics.offset";
+// Events waiting for the file beyond this many are dropped (the earliest, which hold the
+// first-time funnel steps, are kept), with one warning per overflow.
+inline constexpr std::size_t kMaxQueued = 1000;
+inline constexpr std::size_t kUploadBatchEvents = 100;
+
+// Starts the check; `done` runs on the worker thread once it finishes. A call while a check
+// runs adds `done` to it; a call after it finished reports its result at once, on the caller's
+// thread.
 void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
 // The default app, or null before a successful check.
 std::shared_ptr<AnalyticsApp> DefaultInstance();
+
+// Main thread. Stamps the event with eng::Clock's time and queues it for the worker, which
+// writes and syncs each batch it finds queued; nothing here waits on the disk or the network.
+void LogEvent(std::string_view name, const Params& params = {});
+
+// Main thread. Uploads through a background sender to `url` (http: or https: with a host);
+// empty stops uploading. Any other address is refused with an error log (false, nothing
+// changes).
+bool SetUploadUrl(std::string_view url, std::size_t batchEvents = kUploadBatchEvents);
+
+// Blocks until every event logged so far is on disk; false when the layer is not ready or
+// writing fails (tests, shutdown).
+bool Flush();
+// Blocks until the sender has delivered everything on disk, or `limit` has passed (tests).
+bool WaitForUpload(std::chrono::milliseconds limit);
+
+// Stops both threads promptly (what is queued is written first when the file is open; an
+// upload in flight is abandoned and sent again next time) and forgets the queue, the
+// readiness and the address, as at process start. Also runs at exit.
+void Shutdown();
+
+// The SDK that AnalyticsManager uses by default: a "####> Analytics: " debug line per event,
+// then LogEvent.
+std::unique_ptr<AnalyticsSdk> MakeSdk();
 
 } // namespace AnalyticsSdkLayer

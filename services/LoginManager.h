@@ -6,6 +6,7 @@
 #include "storage/UserDataManager.h"
 #include "util/SingletonComponent.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,8 +23,7 @@ class AnalyticsApp;
 class LoginManager : public SingletonComponent<LoginManager> {
 public:
     using ResultCallback = std::function<void(const std::string&)>;
-    using CloudData =
-        std::map<UserDataManager::UserDataType, std::shared_ptr<UserDataManager::Entry>>;
+    using CloudData = UserDataManager::CloudData;
     // A cloud read's result: nothing, or the restored entries.
     using CloudDataCallback = std::function<void(std::optional<CloudData>)>;
 
@@ -49,7 +49,12 @@ public:
     bool IsDevMode = false;
     bool InitializedGame = false;
     bool Retry = false;
-    std::shared_ptr<AnalyticsApp> AnalyticsApp;
+    // Stored by the analytics check's worker thread, read on the main thread.
+    std::atomic<std::shared_ptr<::AnalyticsApp>> AnalyticsApp;
+
+    // Installs the cloud writer of the user data.
+    void Init() override;
+    void OnDestroy() override;
 
     void InitPatcher() { IsDevMode = false; }
     void InitAnalytics();
@@ -71,4 +76,9 @@ public:
 
 protected:
     bool isDontDestroy() const override { return true; }
+
+private:
+    struct AnalyticsCheck;
+    eng::Routine ReportAnalyticsCheck(std::shared_ptr<AnalyticsCheck> check);
+    std::shared_ptr<AnalyticsCheck> _analyticsCheck;
 };

@@ -35,6 +35,21 @@ public:
     static float GetFloat(std::string_view key, float defualt_value);
     static std::string GetString(std::string_view key, std::string_view default_string);
 
+    // A value of 0 or an empty text leaves the set unchanged.
+    static void SetIntToDictionary(std::string_view key, std::int32_t value);
+    static void SetFloatToDictionary(std::string_view key, float value);
+    static void SetStringToDictionary(std::string_view key, std::string_view value);
+
+    // A restored set replaces the map and is written to the protected preferences, except
+    // keys the game keeps for itself (user-data entries, "user_id", its own flags).
+    static void
+    LoadFromJsonToIntDictionary(std::optional<std::map<std::string, std::int32_t>> from_json);
+    static void
+    LoadFromJsonToFloatDictionary(std::optional<std::map<std::string, float>> from_json);
+    static void
+    LoadFromJsonToStringDictionary(std::optional<std::map<std::string, std::string>> from_json);
+
+    // "." in a preference key is "@" in its stored form.
     static std::string GetReplacedKey(std::string_view key);
     static std::string GetOriginKey(std::string_view key);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/routine/Routine.h"
 #include "util/QorvSingleton.h"
 
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
     void SetLeaderboardScore(std::string_view leaderboardId, std::int64_t score);
     void ReportAchievementProgress(std::string_view, double) {}
     void Logout() {}
+
+private:
+    // Platforms answer a sign-in later; the local provider answers on the next frame.
+    eng::Routine AnswerLogin();
+    bool _signedIn = false;
 };
 
 } // namespace QorvLib

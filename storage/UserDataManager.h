@@ -4,7 +4,9 @@
 #include "util/SingletonComponent.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +76,22 @@ public:
     // Installed by the cloud save; until then a scheduled write has nowhere to go.
     static inline std::function<void(UserDataManager&)> CloudWriter;
 
+    // The cloud half, defined with the services (services/UserDataCloud.cpp); storage code
+    // never calls it.
+    using CloudData = std::map<UserDataType, std::shared_ptr<Entry>>;
+    // `answered`: the service sent a readable copy (with or without the marker entry).
+    using ReadCallback = std::function<void(std::optional<CloudData> restored, bool answered)>;
+    ReadCallback OnReadData;
+    // The body of CloudWriter: "userinfo", then the preference sets; one "userinfo" in flight.
+    void WriteUserInfo();
+    void ReadSavedGame(ReadCallback onReadData);
+    static CloudData ConvertToUserData(const std::map<UserDataType, double>& deserialized);
+    void SetUserPropertyData(const CloudData& data);
+    // `succ(keysObtained)`; not called for a reply that is no account.
+    void RegisterPlayer(std::function<void(bool)> succ);
+    std::string GetPlayerUserId();
+    std::string GetUserId();
+
     // Entries touched in this process, in the order of first touch.
     const std::vector<std::pair<UserDataType, std::unique_ptr<Entry>>>& Entries() const {
         return _reactiveProperties;
@@ -91,6 +109,14 @@ private:
     double ReadValue(UserDataType type);
     void FirstLocalSetting();
     void ResetDailyCounter();
+    void OnServerCopyChecked(const std::string& reply);
+    void SendUserInfo();
+    void OnUserInfoWritten(const std::string& reply);
+    void EndUserInfoWrite();
+    void OnSavedGameRead(const std::string& reply);
+
+    bool _userInfoInFlight = false;
+    bool _userInfoPending = false;
 
     std::vector<std::pair<UserDataType, std::unique_ptr<Entry>>> _reactiveProperties;
 };

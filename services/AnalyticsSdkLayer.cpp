@@ -1,0 +1,371 @@
+#include "services/AnalyticsSdkLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "services/AnalyticsApp.h"
+#include "services/AnalyticsEventFile.h"
+#include "services/AnalyticsManager.h"
+#include "services/AnalyticsUploader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <curl/curl.h>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace AnalyticsSdkLayer {
+namespace {
+using Done = std::function<void(DependencyStatus)>;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::size_t kWriteBatch = 256;
+constexpr std::size_t kMaxNotes = 32;
+constexpr std::chrono::seconds kFirstRetry{1};
+constexpr std::chrono::seconds kLastWriteRetry{60};
+constexpr std::chrono::seconds kLastUploadRetry{300};
+
+bool IsUploadAddress(std::string_view url) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (url.substr(0, scheme.size()) != scheme) continue;
+        const auto rest = url.substr(scheme.size());
+        if (rest.empty() || rest.front() == '/') return false;
+        return std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    }
+    return false;
+}
+
+// The queue, the readiness and the two threads. The main thread only queues under the mutex;
+// the worker writes, the sender uploads. Lines meant for the engine's log wait in `_notes`
+// for the main thread, since the log is not made for other threads.
+class Layer {
+public:
+    ~Layer() { Stop(false); }
+
+    void Check(Done done) {
+        std::unique_lock lock(_mutex);
+        if (_state == State::Ready || _state == State::Unavailable) {
+            const auto status = _state == State::Ready ? DependencyStatus::Available
+                                                       : DependencyStatus::UnavailableOther;
+            lock.unlock();
+            Report(done, status);
+            return;
+        }
+        _waiting.push_back(std::move(done));
+        if (_state == State::Checking) return;
+        _state = State::Checking;
+        _log = eng::Device::DataDirectory() / std::string(kEventFileName);
+        _offset = eng::Device::DataDirectory() / std::string(kOffsetFileName);
+        _worker = std::thread([this, log = _log] { Work(log); });
+    }
+
+    std::shared_ptr<AnalyticsApp> App() {
+        std::lock_guard lock(_mutex);
+        return _app;
+    }
+
+    void Queue(std::string line) {
+        bool overflowed = false;
+        std::vector<std::string> notes;
+        {
+            std::lock_guard lock(_mutex);
+            if (_queue.size() >= kMaxQueued) {
+                overflowed = !_overflowing;
+                _overflowing = true;
+            } else {
+                _overflowing = false;
+                _queue.push_back(std::move(line));
+                ++_queued;
+            }
+            notes.swap(_notes);
+        }
+        _writerWake.notify_one();
+        if (overflowed)
+            eng::Log::Warning("Analytics: " + std::to_string(kMaxQueued) +
+                              " events wait for the event file; later ones are dropped");
+        Write(notes);
+    }
+
+    bool SetUrl(std::string_view url, std::size_t batchEvents) {
+        std::unique_lock lock(_mutex);
+        _url = url;
+        _batchEvents = std::max<std::size_t>(batchEvents, 1);
+        if (!_url.empty() && !_sender.joinable()) {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            _sender = std::thread([this] { Send(); });
+        }
+        lock.unlock();
+        _senderWake.notify_one();
+        return true;
+    }
+
+    bool Flush() {
+        std::unique_lock lock(_mutex);
+        _progress.wait(lock, [this] { return _state != State::Checking; });
+        const std::uint64_t target = _queued;
+        _progress.wait(
+            lock, [&] { return _state != State::Ready || _written >= target || _writeFailing; });
+        const bool flushed = _state == State::Ready && _written >= target;
+        lock.unlock();
+        LogNotes();
+        return flushed;
+    }
+
+    bool WaitForUpload(std::chrono::milliseconds limit) {
+        std::unique_lock lock(_mutex);
+        return _progress.wait_for(lock, limit, [this] {
+            return _state == State::Ready && _queue.empty() && _sent == _size;
+        });
+    }
+
+    void Stop(bool logNotes) {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _writerWake.notify_all();
+        _senderWake.notify_all();
+        _progress.notify_all();
+        if (_worker.joinable()) _worker.join();
+        if (_sender.joinable()) {
+            _sender.join();
+            curl_global_cleanup();
+        }
+        if (logNotes) LogNotes();
+        std::lock_guard lock(_mutex);
+        Reset();
+    }
+
+private:
+    enum class State { Idle, Checking, Ready, Unavailable };
+    void Reset() {
+        _state = State::Idle;
+        _queue.clear();
+        _queued = _written = _size = _sent = 0;
+        _overflowing = _writeFailing = false;
+        _app.reset();
+        _url.clear();
+        _notes.clear();
+        _stop = false;
+    }
+
+    void Note(std::string text) {
+        if (_notes.size() < kMaxNotes) _notes.push_back(std::move(text));
+    }
+
+    void LogNotes() {
+        std::vector<std::string> notes;
+        {
+            std::lock_guard lock(_mutex);
+            notes.swap(_notes);
+        }
+        Write(notes);
+    }
+
+    static void Write(const std::vector<std::string>& notes) {
+        for (const auto& note : notes)
+            eng::Log::Warning(note);
+    }
+
+    void Report(const Done& done, DependencyStatus status) {
+        try {
+            if (done) done(status);
+        } catch (const std::exception& e) {
+            std::lock_guard lock(_mutex);
+            Note(std::string("Analytics: the readiness callback failed: ") + e.what());
+        } catch (...) {
+            std::lock_guard lock(_mutex);
+            Note("Analytics: the readiness callback failed");
+        }
+    }
+
+    void Work(std::filesystem::path log) {
+        AnalyticsEventFile file;
+        std::string error;
+        const bool ok = file.Open(log, error);
+        std::vector<Done> waiting;
+        {
+            std::lock_guard lock(_mutex);
+            _state = ok ? State::Ready : State::Unavailable;
+            if (ok) {
+                _size = file.Size();
+                _app = std::make_shared<AnalyticsApp>(log);
+            } else {
+                Note("Analytics: unavailable, events stay in memory: " + error);
+            }
+            waiting.swap(_waiting);
+        }
+        _progress.notify_all();
+        _senderWake.notify_one();
+        for (const auto& done : waiting)
+            Report(done, ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
+        if (ok) WriteQueued(file);
+    }
+
+    void WriteQueued(AnalyticsEventFile& file) {
+        auto retry = kFirstRetry;
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _writerWake.wait(lock, [this] { return _stop || !_queue.empty(); });
+            if (_queue.empty()) return;
+            const std::size_t count = std::min(_queue.size(), kWriteBatch);
+            std::string lines;
+            for (std::size_t i = 0; i < count; ++i)
+                lines += _queue[i];
+            lock.unlock();
+            std::string error;
+            const bool ok = file.Append(lines, error);
+            lock.lock();
+            if (ok) {
+                _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(count));
+                _written += count;
+                _size = file.Size();
+                _writeFailing = false;
+                retry = kFirstRetry;
+                _progress.notify_all();
+                _senderWake.notify_one();
+                continue;
+            }
+            if (!_writeFailing) Note("Analytics: " + error + "; the events stay queued");
+            _writeFailing = true;
+            _progress.notify_all();
+            if (_stop) return;
+            _writerWake.wait_for(lock, retry, [this] { return _stop.load(); });
+            retry = std::min(retry * 2, kLastWriteRetry);
+        }
+    }
+
+    void Send() {
+        AnalyticsUploader uploader;
+        std::unique_lock lock(_mutex);
+        _senderWake.wait(lock, [this] { return _stop || _state == State::Ready; });
+        if (_stop) return;
+        const auto log = _log, offsetFile = _offset;
+        lock.unlock();
+        std::string note;
+        std::uint64_t sent = AnalyticsUploader::ReadOffset(offsetFile, note);
+        lock.lock();
+        if (!note.empty()) Note(note);
+        if (sent > _size) {
+            Note("Analytics: the event log is shorter than what was sent; sending it again");
+            sent = 0;
+        }
+        _sent = sent;
+        _progress.notify_all();
+        auto retry = kFirstRetry;
+        SteadyClock::time_point nextTry{};
+        bool failing = false;
+        for (;;) {
+            _senderWake.wait(lock, [this] { return _stop || (!_url.empty() && _size > _sent); });
+            if (_stop) return;
+            if (SteadyClock::now() < nextTry) {
+                _senderWake.wait_until(lock, nextTry, [this] { return _stop.load(); });
+                continue;
+            }
+            const auto url = _url;
+            const auto from = _sent, limit = _size;
+            const auto batchEvents = _batchEvents;
+            lock.unlock();
+            AnalyticsUploader::Batch batch;
+            std::string error;
+            bool ok = AnalyticsUploader::ReadBatch(log, from, limit, batchEvents, batch, error) &&
+                      batch.end > from &&
+                      (batch.events == 0 || uploader.Post(url, batch.body, _stop, error));
+            std::string offsetError;
+            if (ok) AnalyticsUploader::WriteOffset(offsetFile, batch.end, offsetError);
+            lock.lock();
+            if (!offsetError.empty()) Note("Analytics: " + offsetError);
+            if (batch.skipped > 0)
+                Note("Analytics: " + std::to_string(batch.skipped) +
+                     " lines of the event log are not events; not sent");
+            if (ok) {
+                _sent = batch.end;
+                retry = kFirstRetry;
+                nextTry = {};
+                failing = false;
+                _progress.notify_all();
+                continue;
+            }
+            if (_stop) return;
+            if (!failing) Note("Analytics: upload failed, retrying later: " + error);
+            failing = true;
+            nextTry = SteadyClock::now() + retry;
+            retry = std::min(retry * 2, kLastUploadRetry);
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _writerWake, _senderWake; // work to do, or stop
+    std::condition_variable _progress;                // Flush and WaitForUpload
+    State _state = State::Idle;
+    std::vector<Done> _waiting;
+    std::deque<std::string> _queue;
+    std::uint64_t _queued = 0, _written = 0; // events queued / written, ever
+    std::uint64_t _size = 0, _sent = 0;      // bytes synced / confirmed by the service
+    bool _overflowing = false, _writeFailing = false;
+    std::filesystem::path _log, _offset;
+    std::shared_ptr<AnalyticsApp> _app;
+    std::string _url;
+    std::size_t _batchEvents = kUploadBatchEvents;
+    std::vector<std::string> _notes;
+    std::atomic<bool> _stop{false};
+    std::thread _worker, _sender;
+};
+
+Layer& TheLayer() {
+    static Layer layer;
+    return layer;
+}
+
+class LayerSdk : public AnalyticsSdk {
+public:
+    void LogEvent(std::string_view name) override { LogEvent(name, {}); }
+    void LogEvent(std::string_view name, const Params& params) override {
+        std::string line = "####> Analytics: " + std::string(name);
+        for (const auto& [key, value] : params)
+            line += " " + key + "=" + value;
+        eng::Log::Debug(line);
+        AnalyticsSdkLayer::LogEvent(name, params);
+    }
+};
+} // namespace
+
+void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+    TheLayer().Check(std::move(done));
+}
+
+std::shared_ptr<AnalyticsApp> DefaultInstance() {
+    return TheLayer().App();
+}
+
+void LogEvent(std::string_view name, const Params& params) {
+    TheLayer().Queue(AnalyticsEventFile::FormatLine(eng::Clock::UtcNow(), name, params));
+}
+
+bool SetUploadUrl(std::string_view url, std::size_t batchEvents) {
+    if (!url.empty() && !IsUploadAddress(url)) {
+        eng::Log::Error("Analytics: the upload address must be http: or https: with a host; "
+                        "nothing changes");
+        return false;
+    }
+    return TheLayer().SetUrl(url, batchEvents);
+}
+
+bool Flush() {
+    return TheLayer().Flush();
+}
+
+bool WaitForUpload(std::chrono::milliseconds limit) {
+    return TheLayer().WaitForUpload(limit);
+}
+
+void Shutdown() {
+    TheLayer().Stop(true);
+}
+
+std::unique_ptr<AnalyticsSdk> MakeSdk() {
+    return std::make_unique<LayerSdk>();
+}
+
+} // namespace AnalyticsSdkLayer

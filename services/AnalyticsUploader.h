@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <curl/curl.h>
+#include <filesystem>
+#include <string>
+
+// What the background sender does with the event log: read the lines not yet delivered as one
+// JSON array, post it, and keep the offset the service has confirmed in a file beside the log.
+// Used by one thread at a time; nothing here logs (the engine's log is the main thread's).
+class AnalyticsUploader {
+public:
+    struct Batch {
+        std::string body;        // a JSON array of the events
+        std::uint64_t end = 0;   // the offset just past the last line read
+        std::size_t events = 0;  // lines in the body
+        std::size_t skipped = 0; // lines that were not JSON objects (passed over, not sent)
+    };
+
+    AnalyticsUploader();
+    ~AnalyticsUploader();
+    AnalyticsUploader(const AnalyticsUploader&) = delete;
+    AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
+
+    static constexpr std::size_t kMaxBodyBytes = 512 * 1024;
+
+    // Whole lines from `offset` up to `limit` (a size the writer has synced), at most
+    // `maxEvents` of them and about kMaxBodyBytes; a longer single line still goes alone.
+    static bool ReadBatch(const std::filesystem::path& log, std::uint64_t offset,
+                          std::uint64_t limit, std::size_t maxEvents, Batch& out,
+                          std::string& error);
+
+    // The confirmed offset; 0 when there is none yet, or (with a note) when it is unreadable.
+    static std::uint64_t ReadOffset(const std::filesystem::path& file, std::string& note);
+    // Replaces the offset file whole (written aside, synced, renamed over).
+    static bool WriteOffset(const std::filesystem::path& file, std::uint64_t offset,
+                            std::string& error);
+
+    // POSTs `body` as JSON; true for a 2xx answer. The transfer is abandoned soon after
+    // `cancel` turns true.
+    bool Post(const std::string& url, const std::string& body, const std::atomic<bool>& cancel,
+              std::string& error);
+
+private:
+    CURL* _curl;
+};

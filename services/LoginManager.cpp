@@ -1,0 +1,244 @@
+#include "services/LoginManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "gameplay/GameUtils.h"
+#include "services/AnalyticsSdkLayer.h"
+#include "services/CloudFlags.h"
+#include "services/QorvGameCenter.h"
+#include "storage/QorvGameProperty.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <mutex>
+
+using eng::Log;
+
+namespace {
+
+LoginManager::Settings& CurrentSettings() {
+    static LoginManager::Settings settings;
+    return settings;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// http(s), a host, and nothing that is not printable ASCII.
+bool IsServiceAddress(std::string_view url) {
+    std::string_view rest;
+    if (StartsWithNoCase(url, "http://"))
+        rest = url.substr(7);
+    else if (StartsWithNoCase(url, "https://"))
+        rest = url.substr(8);
+    else
+        return false;
+    if (!std::all_of(url.begin(), url.end(), [](unsigned char c) { return c > 32 && c < 127; }))
+        return false;
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    std::string_view host = authority.substr(0, authority.rfind(':'));
+    if (!host.empty() && host.front() == '[') host = authority.substr(0, authority.find(']') + 1);
+    return !host.empty();
+}
+
+const char* StatusName(AnalyticsSdkLayer::DependencyStatus status) {
+    switch (status) {
+    case AnalyticsSdkLayer::DependencyStatus::Available:
+        return "Available";
+    case AnalyticsSdkLayer::DependencyStatus::UnavailableOther:
+        return "UnavailableOther";
+    }
+    return "Unknown";
+}
+
+} // namespace
+
+// What the analytics check's worker thread shares with the main thread. The owner is cleared
+// under the lock when the manager goes, so a late completion touches nothing.
+struct LoginManager::AnalyticsCheck {
+    std::mutex mutex;
+    LoginManager* owner = nullptr;
+    std::atomic<bool> done = false;
+    std::atomic<AnalyticsSdkLayer::DependencyStatus> status =
+        AnalyticsSdkLayer::DependencyStatus::UnavailableOther;
+};
+
+bool LoginManager::Configure(const Settings& settings) {
+    if (!IsServiceAddress(settings.PLAYER_API_URL)) {
+        Log::Error("LoginManager: the player-service address must be http(s) with a host");
+        return false;
+    }
+    Settings& current = CurrentSettings();
+    current = settings;
+    while (current.PLAYER_API_URL.ends_with('/'))
+        current.PLAYER_API_URL.pop_back();
+    return true;
+}
+
+const LoginManager::Settings& LoginManager::settings() {
+    return CurrentSettings();
+}
+
+void LoginManager::Init() {
+    SingletonComponent::Init();
+    UserDataManager::CloudWriter = [](UserDataManager& data) { data.WriteUserInfo(); };
+}
+
+void LoginManager::OnDestroy() {
+    UserDataManager::CloudWriter = nullptr;
+    if (_analyticsCheck) {
+        std::lock_guard lock(_analyticsCheck->mutex);
+        _analyticsCheck->owner = nullptr;
+    }
+}
+
+void LoginManager::InitAnalytics() {
+    if (_analyticsCheck) {
+        std::lock_guard lock(_analyticsCheck->mutex);
+        _analyticsCheck->owner = nullptr; // an earlier check reports to nobody
+    }
+    auto check = std::make_shared<AnalyticsCheck>();
+    check->owner = this;
+    _analyticsCheck = check;
+    StartRoutine(ReportAnalyticsCheck(check));
+    AnalyticsSdkLayer::CheckAndFixDependenciesAsync(
+        [check](AnalyticsSdkLayer::DependencyStatus status) {
+            std::lock_guard lock(check->mutex);
+            check->status = status;
+            check->done = true;
+            if (!check->owner) return;
+            bool ok = status == AnalyticsSdkLayer::DependencyStatus::Available;
+            if (ok) check->owner->AnalyticsApp.store(AnalyticsSdkLayer::DefaultInstance());
+            check->owner->OnAnalyticsInit(ok);
+        });
+}
+
+// The log is not thread-safe, so a failed check is reported from the main thread.
+eng::Routine LoginManager::ReportAnalyticsCheck(std::shared_ptr<AnalyticsCheck> check) {
+    eng::WaitUntil finished{[check] { return check->done.load(); }};
+    co_await std::move(finished);
+    if (check->status != AnalyticsSdkLayer::DependencyStatus::Available)
+        Log::Error(std::string("Could not resolve all analytics dependencies: ") +
+                   StatusName(check->status));
+}
+
+void LoginManager::Login() {
+    eng::Ref<LoginManager> self(this);
+    UserDataManager::instance()->RegisterPlayer([self](bool ok) {
+        if (self) self->OnLoginCompleted(ok);
+    });
+}
+
+void LoginManager::SNSLogin(bool fetchServerData) {
+    auto* center = QorvLib::QorvGameCenter::instance();
+    eng::Ref<LoginManager> self(this);
+    center->SetOnLoginResult = [self, fetchServerData](bool isSucc) {
+        if (!self) return;
+        if (isSucc) {
+            Log::Debug("####> GameCenter Login !!!!");
+            self->StartRoutine(self->ProceedSNSLogin(true, fetchServerData));
+        } else {
+            Log::Debug("####> GameCenter Fail !!!!");
+            self->OnSNSLoginCompleted(false);
+        }
+    };
+    QorvLib::QorvGameCenter::EnableSavedGame = true;
+    center->Login();
+}
+
+eng::Routine LoginManager::ProceedSNSLogin(bool isSucc, bool fetchServerData) {
+    if (fetchServerData) co_await ProceedCloudData();
+    OnSNSLoginCompleted(isSucc);
+}
+
+void LoginManager::RegisterToPlayerAPI(ResultCallback result) {
+    std::string deviceId = eng::Device::UniqueIdentifier();
+    if (deviceId.empty()) {
+        if (result) result({});
+        return;
+    }
+    StartRoutine(coRequestAPI("player/register",
+                              {{"realm", settings().REALM, {}}, {"device_id", deviceId, {}}},
+                              std::move(result)));
+}
+
+void LoginManager::SetPlayerMeta(std::string_view fileName, const std::string& privateKey,
+                                 const std::string& data, ResultCallback result) {
+    if (privateKey.empty()) {
+        if (result) result({});
+        return;
+    }
+    std::string key = settings().META_KEY_PREFIX + "/" + std::string(fileName);
+    StartRoutine(coRequestAPI(
+        "player/set_meta",
+        {{"private_key", privateKey, {}}, {"key", std::move(key), {}}, {"value", data, {}}},
+        std::move(result)));
+}
+
+void LoginManager::GetPlayerMeta(std::string_view fileName, const std::string& publicKey,
+                                 ResultCallback result) {
+    if (publicKey.empty()) {
+        if (result) result({});
+        return;
+    }
+    std::string key = settings().META_KEY_PREFIX + "/" + std::string(fileName);
+    std::string type(CONTENT_TYPE);
+    StartRoutine(coRequestAPI("player/get_meta",
+                              {{"public_key", publicKey, type}, {"key", std::move(key), type}},
+                              std::move(result)));
+}
+
+eng::Routine LoginManager::coRequestAPI(std::string api, std::vector<eng::HttpPart> form,
+                                        ResultCallback result) {
+    auto request =
+        eng::Http::PostMultipart(settings().PLAYER_API_URL + "/" + api + "/", std::move(form));
+    eng::WaitUntil replied{[request] { return request->done(); }};
+    co_await std::move(replied);
+    std::string reply;
+    if (request->ok())
+        reply = request->body();
+    else
+        Log::Error("PlayerAPI Failed." + api + " / " + request->error());
+    if (result) result(reply);
+}
+
+void LoginManager::ReadCloudData() {
+    StartRoutine(ProceedCloudData());
+}
+
+eng::Routine LoginManager::ProceedCloudData() {
+    auto* property = QorvLib::QorvGameProperty::instance();
+    bool fresh = !property->GetBool(CloudFlags::did_checked_cloud_data, false);
+    Log::Debug(std::string("####> ProceedCloudData : ") + (fresh ? "True" : "False"));
+    auto complete = std::make_shared<bool>(false);
+    if (fresh) {
+        eng::Ref<LoginManager> self(this);
+        UserDataManager::instance()->ReadSavedGame(
+            [self, complete](std::optional<CloudData> restored, bool answered) {
+                *complete = true;
+                if (!self) return;
+                if (self->OnReadCloudDataCompleted)
+                    self->OnReadCloudDataCompleted(std::move(restored));
+                // Only a real answer spends the one read; a failed one may be tried again.
+                if (answered)
+                    QorvLib::QorvGameProperty::instance()->SetBool(
+                        CloudFlags::did_checked_cloud_data, true, true);
+            });
+    } else {
+        if (OnReadCloudDataCompleted) OnReadCloudDataCompleted(std::nullopt);
+        *complete = true;
+    }
+    float elapsed = 0;
+    while (!*complete && GameUtils::Timeout - elapsed > std::numeric_limits<float>::denorm_min()) {
+        elapsed += eng::Time::unscaledDeltaTime();
+        co_await eng::NextFrame{};
+    }
+}

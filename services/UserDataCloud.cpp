@@ -1,0 +1,202 @@
+// The user data's cloud save and account: these UserDataManager members call the services,
+// so they live here and the storage library stays free of them.
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "services/CloudFlags.h"
+#include "services/LoginManager.h"
+#include "services/PlayerprefSaveKeys.h"
+#include "services/QorvGameCenter.h"
+#include "services/SaveReply.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/SecurityPlayerPrefs.h"
+#include "storage/UserDataManager.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+using Type = UserDataManager::UserDataType;
+using eng::Log;
+using QorvLib::QorvGameProperty;
+
+namespace {
+
+// Every process reads it at start, so every payload this game writes holds it.
+constexpr Type kMarker = Type::FirstLogin;
+
+std::string NumberText(double value) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// A "userinfo" copy: a JSON object of numbers named after entries. A name that is no entry is
+// skipped (a later version may know more entries); any value that is not a number makes the
+// whole copy unreadable.
+std::optional<std::map<Type, double>> DecodeUserInfo(const std::string& reply) {
+    auto json = nlohmann::json::parse(reply, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    std::map<Type, double> values;
+    for (const auto& [name, value] : json.items()) {
+        if (!value.is_number()) return std::nullopt;
+        Type type;
+        if (UserDataManager::FromName(name, type))
+            values[type] = value.get<double>();
+        else
+            Log::Warning("####> DataRead skips an entry this version does not know");
+    }
+    return values;
+}
+
+// A reaction that reaches the manager only while it lives.
+LoginManager::ResultCallback React(UserDataManager* data,
+                                   void (UserDataManager::*reaction)(const std::string&)) {
+    return [self = eng::Ref<UserDataManager>(data), reaction](const std::string& reply) {
+        if (self) (self.get()->*reaction)(reply);
+    };
+}
+
+const std::string* TextMember(const nlohmann::json& json, const char* name) {
+    auto it = json.find(name);
+    return it != json.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+} // namespace
+
+void UserDataManager::WriteUserInfo() {
+    if (_userInfoInFlight) {
+        _userInfoPending = true; // the next write carries every change made meanwhile
+        return;
+    }
+    _userInfoInFlight = true;
+    auto* property = QorvGameProperty::instance();
+    if (property->GetBool(CloudFlags::did_checked_cloud_data, false) ||
+        property->GetBool(CloudFlags::wrote_userinfo, false)) {
+        SendUserInfo();
+        return;
+    }
+    // A reinstall starts from defaults: a saved game on the service stays there until the
+    // player has had the chance to restore it.
+    LoginManager::instance()->GetPlayerMeta(_saveFileName, PublicKey,
+                                            React(this, &UserDataManager::OnServerCopyChecked));
+}
+
+void UserDataManager::OnServerCopyChecked(const std::string& reply) {
+    auto copy = DecodeUserInfo(reply);
+    if (copy && copy->contains(kMarker)) {
+        Log::Debug("####> Save skipped: the cloud holds a saved game to restore");
+        EndUserInfoWrite();
+        return;
+    }
+    SendUserInfo();
+}
+
+void UserDataManager::SendUserInfo() {
+    Log::Debug("####> Start Saving..");
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+    for (const auto& [type, entry] : _reactiveProperties) {
+        try {
+            payload[std::string(NameOf(type))] = entry->Value();
+        } catch (const TevoUtil::EncDataError& e) {
+            Log::Error("####> UserData " + std::string(NameOf(type)) +
+                       " left out of the save: " + e.what());
+        }
+    }
+    LoginManager::instance()->SetPlayerMeta(_saveFileName, PrivateKey, payload.dump(),
+                                            React(this, &UserDataManager::OnUserInfoWritten));
+    PlayerprefSaveKeys::Save();
+}
+
+void UserDataManager::OnUserInfoWritten(const std::string& reply) {
+    if (!reply.empty() && LogSaveReply(reply))
+        QorvGameProperty::instance()->SetBool(CloudFlags::wrote_userinfo, true, true);
+    EndUserInfoWrite();
+}
+
+void UserDataManager::EndUserInfoWrite() {
+    _userInfoInFlight = false;
+    if (!_userInfoPending) return;
+    _userInfoPending = false;
+    WriteUserInfo();
+}
+
+void UserDataManager::ReadSavedGame(ReadCallback onReadData) {
+    Log::Debug("####> Start GameData Read");
+    OnReadData = std::move(onReadData);
+    LoginManager::instance()->GetPlayerMeta(_saveFileName, PublicKey,
+                                            React(this, &UserDataManager::OnSavedGameRead));
+}
+
+// Some report always arrives, so a caller's spinner never stays.
+void UserDataManager::OnSavedGameRead(const std::string& reply) {
+    Log::Debug("####> DataRead Succ : " + std::to_string(reply.size()));
+    std::optional<CloudData> restored;
+    bool answered = false;
+    if (reply.empty()) {
+        Log::Error("####> DataRead: no saved game came back");
+    } else if (auto decoded = DecodeUserInfo(reply)) {
+        answered = true;
+        if (decoded->contains(kMarker)) restored = ConvertToUserData(*decoded);
+    } else {
+        Log::Error("####> DataRead: the saved game is not a JSON object of numbers");
+    }
+    ReadCallback report = std::move(OnReadData);
+    OnReadData = nullptr;
+    if (report) report(std::move(restored), answered);
+}
+
+UserDataManager::CloudData
+UserDataManager::ConvertToUserData(const std::map<UserDataType, double>& deserialized) {
+    CloudData data;
+    for (const auto& [type, value] : deserialized) {
+        Log::Debug("####> saved." + std::string(NameOf(type)) + " > " + NumberText(value));
+        data[type] = std::make_shared<Entry>(value);
+    }
+    return data;
+}
+
+void UserDataManager::SetUserPropertyData(const CloudData& data) {
+    for (const auto& [type, entry] : data) {
+        if (!entry) continue;
+        try {
+            Set(type, entry->Value(), true);
+        } catch (const TevoUtil::EncDataError& e) {
+            Log::Error("####> Restore of " + std::string(NameOf(type)) + " failed: " + e.what());
+        }
+    }
+    Log::Debug("####> Restore user property data");
+}
+
+void UserDataManager::RegisterPlayer(std::function<void(bool)> succ) {
+    eng::Ref<UserDataManager> self(this);
+    LoginManager::instance()->RegisterToPlayerAPI([self, succ](const std::string& reply) {
+        if (!self) return;
+        if (!reply.empty()) {
+            auto json = nlohmann::json::parse(reply, nullptr, false);
+            const std::string* publicKey =
+                json.is_object() ? TextMember(json, "public_key") : nullptr;
+            const std::string* privateKey = publicKey ? TextMember(json, "private_key") : nullptr;
+            const std::string* name = privateKey ? TextMember(json, "name") : nullptr;
+            if (!name) {
+                Log::Error("####> Register Player failed: the reply is no account");
+                return;
+            }
+            self->PublicKey = *publicKey;
+            self->PrivateKey = *privateKey;
+            self->PlayerId = *name;
+            Log::Debug("####> Register Player." + self->PlayerId);
+        }
+        if (succ) succ(!self->PublicKey.empty() && !self->PrivateKey.empty());
+    });
+}
+
+std::string UserDataManager::GetPlayerUserId() {
+    if (PlayerId.empty()) PlayerId = SecurityPlayerPrefs::GetString("user_id", "");
+    if (PlayerId.empty()) PlayerId = GetUserId();
+    return PlayerId;
+}
+
+std::string UserDataManager::GetUserId() {
+    auto* center = QorvLib::QorvGameCenter::instance();
+    if (center->DidGameCenterAuthenticationComplete()) return center->GetUserId();
+    return eng::Device::UniqueIdentifier();
+}

@@ -1,0 +1,314 @@
+#include "data/TableLoader.h"
+#include "engine/app/Engine.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/net/HttpClient.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "server/PlayerService.h"
+#include "services/CloudFlags.h"
+#include "services/LoginManager.h"
+#include "services/PlayerprefSaveKeys.h"
+#include "services/QorvGameCenter.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/SecurityPlayerPrefs.h"
+#include "support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Type = UserDataManager::UserDataType;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr const char* kDevice = "e2e-device-7d21c0";
+
+// The reference player service on a free loopback port, over a database of its own.
+class ReferenceService {
+public:
+    explicit ReferenceService(const std::filesystem::path& db) {
+        player_service::ServiceConfig config;
+        config.port = 0;
+        config.db_path = db.string();
+        config.log = [](const std::string&) {};
+        _service = std::make_unique<player_service::PlayerService>(config);
+        _port = _service->Bind();
+        _runner = std::thread([this] { _service->Run(); });
+    }
+    ~ReferenceService() {
+        _service->Stop();
+        _runner.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    int port() const { return _port; }
+    // What the service holds under one of the game's files, read as any client would.
+    std::string GetMeta(const std::string& publicKey, const std::string& file) const {
+        httplib::Client client("127.0.0.1", _port);
+        httplib::MultipartFormDataItems form = {{"public_key", publicKey, "", ""},
+                                                {"key", "reefdash/" + file, "", ""}};
+        auto reply = client.Post("/player/get_meta/", form);
+        return reply && reply->status == 200 ? reply->body : "<failed>";
+    }
+
+private:
+    std::unique_ptr<player_service::PlayerService> _service;
+    std::thread _runner;
+    int _port = -1;
+};
+
+// A loopback port that accepts connections (the kernel completes them) and never answers.
+class SilentPort {
+public:
+    SilentPort() {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), size) != 0 || ::listen(_fd, 16) != 0 ||
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        _port = ntohs(addr.sin_port);
+    }
+    ~SilentPort() { ::close(_fd); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+private:
+    int _fd = -1;
+    int _port = 0;
+};
+
+// One installation of the game on the device: a data folder and preferences of its own and
+// a fresh headless engine, as a new process would have them.
+class Installation {
+public:
+    explicit Installation(const std::string& serviceUrl) {
+        Dovr::TableLoader::ClearForTests();
+        eng::Device::SetDataDirectory(_dir.path());
+        eng::PlayerPrefs::Open(_dir / "prefs.db");
+        auto backend = std::make_unique<eng::HeadlessBackend>();
+        _backend = backend.get();
+        _engine = std::make_unique<eng::Engine>(std::move(backend));
+        PlayerprefSaveKeys::_int_keys.clear();
+        PlayerprefSaveKeys::_float_keys.clear();
+        PlayerprefSaveKeys::_string_keys.clear();
+        LoginManager::Settings settings;
+        settings.PLAYER_API_URL = serviceUrl;
+        EXPECT_TRUE(LoginManager::Configure(settings));
+        login(); // as at start-up: the account manager first, then the user data
+        data();
+    }
+    ~Installation() {
+        _engine.reset();
+        eng::PlayerPrefs::Close();
+        Dovr::TableLoader::ClearForTests();
+        LoginManager::Configure(LoginManager::Settings{});
+    }
+
+    static LoginManager& login() { return *LoginManager::instance(); }
+    static UserDataManager& data() { return *UserDataManager::instance(); }
+    static bool Flag(std::string_view name) {
+        return QorvLib::QorvGameProperty::instance()->GetBool(name, false);
+    }
+
+    void Frame(float dt = 1.0f / 60.0f) {
+        _backend->SetFrameTime(dt);
+        _engine->Frame();
+    }
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit = 5s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    void StepAWhile() {
+        auto end = std::chrono::steady_clock::now() + 200ms;
+        while (std::chrono::steady_clock::now() < end) {
+            Frame();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    std::optional<bool> Register() {
+        std::optional<bool> ok;
+        login().OnLoginCompleted = [&ok](bool result) { ok = result; };
+        login().Login();
+        StepUntil([&ok] { return ok.has_value(); });
+        login().OnLoginCompleted = [](bool) {};
+        return ok;
+    }
+
+private:
+    TempDir _dir{"reefdash-install"};
+    eng::HeadlessBackend* _backend = nullptr;
+    std::unique_ptr<eng::Engine> _engine;
+};
+
+class CloudServiceTest : public ::testing::Test {
+protected:
+    CloudServiceTest() {
+        eng::Device::SetLanguageOverride("en");
+        eng::Device::SetUniqueIdentifierOverride(kDevice);
+        QorvLib::QorvGameCenter::SetLocalPlayer("");
+    }
+    ~CloudServiceTest() override {
+        eng::Http::Shutdown();
+        eng::Http::SetTimeouts(eng::Http::kDefaultConnectTimeout, eng::Http::kDefaultTotalTimeout);
+        QorvLib::QorvGameCenter::SetLocalPlayer("");
+        eng::Device::Reset();
+    }
+    eng::LogCapture log;
+    TempDir root{"reefdash-cloud-e2e"};
+};
+
+TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
+    ReferenceService service(root / "players.sqlite");
+    std::string publicKey;
+    {
+        Installation first(service.Url());
+        ASSERT_EQ(first.Register(), true);
+        auto& data = Installation::data();
+        data[Type::BestScore] = 4321;
+        data[Type::Skin2] = 1;
+        data[Type::CurrentCharacter] = 2;
+        PlayerprefSaveKeys::SetInt("opt.level", 3); // goes out with the next user-data write
+        ASSERT_TRUE(first.StepUntil([] { return Installation::Flag(CloudFlags::wrote_userinfo); }));
+        first.StepAWhile();
+        publicKey = data.PublicKey;
+    }
+    auto saved = nlohmann::json::parse(service.GetMeta(publicKey, "userinfo"), nullptr, false);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved.value("BestScore", 0.0), 4321.0);
+    EXPECT_EQ(saved.value("Skin2", 0.0), 1.0);
+    EXPECT_EQ(saved.value("FirstLogin", 0.0), 1.0);
+    EXPECT_EQ(service.GetMeta(publicKey, "int_data"), R"({"opt@level":3})");
+
+    Installation second(service.Url());
+    ASSERT_EQ(second.Register(), true);
+    auto& data = Installation::data();
+    EXPECT_EQ(data.PublicKey, publicKey) << "the same device is the same player";
+    data[Type::TutoCheck] = 1; // a change before the restore must not replace the saved game
+    second.StepAWhile();
+    EXPECT_EQ(nlohmann::json::parse(service.GetMeta(publicKey, "userinfo")), saved);
+
+    QorvLib::QorvGameCenter::SetLocalPlayer("Mina");
+    std::optional<bool> signedIn;
+    Installation::login().OnSNSLoginCompleted = [&](bool ok) { signedIn = ok; };
+    Installation::login().SNSLogin(false);
+    ASSERT_TRUE(second.StepUntil([&] { return signedIn.has_value(); }));
+    ASSERT_TRUE(*signedIn);
+    ASSERT_TRUE(QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete());
+
+    // What the cloud button does.
+    std::optional<LoginManager::CloudData> restored;
+    bool reported = false;
+    Installation::login().OnReadCloudDataCompleted = [&](auto r) {
+        reported = true;
+        restored = std::move(r);
+    };
+    Installation::login().StartRoutine(Installation::login().ProceedCloudData());
+    ASSERT_TRUE(second.StepUntil([&] { return reported; }));
+    ASSERT_TRUE(restored.has_value());
+    PlayerprefSaveKeys::Load();
+    data.SetUserPropertyData(*restored);
+    ASSERT_TRUE(second.StepUntil([] {
+        return PlayerprefSaveKeys::IsLoadFinished->Value() ==
+               PlayerprefSaveKeys::StepLoad::third_end;
+    }));
+    EXPECT_EQ(data[Type::BestScore], 4321);
+    EXPECT_EQ(data[Type::Skin2], 1);
+    EXPECT_EQ(data[Type::CurrentCharacter], 2);
+    EXPECT_EQ(SecurityPlayerPrefs::GetFloat("BestScore", 0), 4321);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("opt.level", 0), 3);
+    EXPECT_TRUE(Installation::Flag(CloudFlags::did_checked_cloud_data));
+
+    // The restore goes back to the service as this installation's own save.
+    ASSERT_TRUE(second.StepUntil([] { return Installation::Flag(CloudFlags::wrote_userinfo); }));
+    auto written = nlohmann::json::parse(service.GetMeta(publicKey, "userinfo"));
+    EXPECT_EQ(written.value("BestScore", 0.0), 4321.0);
+    Installation::login().OnReadCloudDataCompleted = nullptr;
+}
+
+// Whatever the service does, every caller hears back, the cloud read's wait ends after its
+// 30 s of real time, and nothing kept on the device is lost.
+TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
+    httplib::Server failing;
+    failing.Post(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content(R"({"success": false, "error": "database"})", "application/json");
+    });
+    int failingPort = failing.bind_to_any_port("127.0.0.1");
+    std::thread failingRunner([&] { failing.listen_after_bind(); });
+    SilentPort silent;
+    std::string stoppedUrl;
+    {
+        ReferenceService stopped(root / "stopped.sqlite");
+        stoppedUrl = stopped.Url();
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        bool hangs;
+    } cases[] = {
+        {"stopped", stoppedUrl, false},
+        {"answering 500", "http://127.0.0.1:" + std::to_string(failingPort), false},
+        {"hanging", silent.Url(), true},
+    };
+    eng::Http::SetTimeouts(500ms, 1500ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation install(c.url);
+        auto& data = Installation::data();
+        EXPECT_EQ(install.Register(), false);
+        // Keys from an earlier registration, so that every cloud operation is really sent.
+        data.PublicKey = "pub-earlier";
+        data.PrivateKey = "priv-earlier";
+        data[Type::BestScore] = 77;
+        PlayerprefSaveKeys::SetString("profile.nick", "Mina");
+
+        std::optional<std::optional<LoginManager::CloudData>> report;
+        Installation::login().OnReadCloudDataCompleted = [&](auto r) { report = std::move(r); };
+        auto wait = Installation::login().StartRoutine(Installation::login().ProceedCloudData());
+        for (int frame = 0; frame < 125 && wait.IsRunning(); ++frame)
+            install.Frame(0.25f);
+        EXPECT_FALSE(wait.IsRunning()) << "the wait ends by its time-out at the latest";
+        if (c.hangs) {
+            EXPECT_FALSE(report.has_value()) << "the hanging read is still out";
+        }
+        ASSERT_TRUE(install.StepUntil([&] { return report.has_value(); }));
+        EXPECT_FALSE(report->has_value());
+        EXPECT_FALSE(Installation::Flag(CloudFlags::did_checked_cloud_data));
+
+        PlayerprefSaveKeys::Load();
+        ASSERT_TRUE(install.StepUntil([] {
+            return PlayerprefSaveKeys::IsLoadFinished->Value() ==
+                   PlayerprefSaveKeys::StepLoad::third_end;
+        }));
+        // The user data and the text set; a hanging service fails them only by the time-out.
+        ASSERT_TRUE(install.StepUntil(
+            [&] { return log.Count("PlayerAPI Failed.player/set_meta") >= 2; }, 15s));
+        EXPECT_EQ(data[Type::BestScore], 77);
+        EXPECT_EQ(SecurityPlayerPrefs::GetFloat("BestScore", 0), 77);
+        EXPECT_EQ(SecurityPlayerPrefs::GetString("profile.nick", ""), "Mina");
+        EXPECT_FALSE(Installation::Flag(CloudFlags::wrote_userinfo));
+        Installation::login().OnReadCloudDataCompleted = nullptr;
+        log.Clear();
+    }
+    failing.stop();
+    failingRunner.join();
+}
+
+} // namespace
