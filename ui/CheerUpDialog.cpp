@@ -11,6 +11,7 @@
 #include "gameplay/FamilySharkObject.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
+#include "ui/ingameOptionDialog.h"
 
 #include <cstdint>
 
@@ -75,8 +76,7 @@ void CheerUpDialog::OnScore(double score) {
 void CheerUpDialog::DoBackButton() {
     auto* manager = UIDialogManager::instance();
     if (manager->GetLastDialog() != this) return;
-    // Opened by its resource path: the options class is not known here.
-    UIDialog* options = manager->CreateDialog<UIDialog>("DialogPrefab/ingameOptionDialog");
+    auto* options = manager->CreateDialog<ingameOptionDialog>();
     if (!options) return;
     options->_DialogState
         .Subscribe([](DialogState state) {

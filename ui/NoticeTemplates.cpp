@@ -1,7 +1,5 @@
 #include "ui/NoticeTemplates.h"
 
-#include "engine/render/Sprite.h"
-#include "engine/resources/Resources.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -12,7 +10,7 @@
 #include "gameplay/PopupTemplates.h"
 #include "ui/CheerUpDialog.h"
 #include "ui/ConfirmDialog.h"
-#include "ui/StringSetter.h"
+#include "ui/LayoutKit.h"
 #include "ui/TutoDialog.h"
 
 #include <iterator>
@@ -21,51 +19,7 @@
 namespace {
 using eng::SceneObject;
 using eng::Vector2;
-
-constexpr eng::Color kNavy = {0.04f, 0.14f, 0.28f, 1};    // #0a2348, the outline colour
-constexpr eng::Color kYellow = {1.0f, 0.76f, 0.1f, 1};    // #ffc21a
-constexpr eng::Color kPaleBlue = {0.86f, 0.94f, 1.0f, 1}; // text on the deep-blue panels
-
-// A rectangle centred `at` from its parent's centre. Placed through its transform, so code
-// that moves the transform later moves the rectangle too.
-SceneObject* Box(SceneObject& parent, const std::string& name, Vector2 size, Vector2 at) {
-    auto* object = SceneObject::Create(name, &parent.transform());
-    object->AddComponent<eng::RectTransform>()->sizeDelta = size;
-    object->transform().SetLocalPosition({at.x, at.y, 0});
-    return object;
-}
-
-eng::Image* Picture(SceneObject& object, const char* path) {
-    auto* image = object.AddComponent<eng::Image>();
-    image->sprite = eng::Resources::Load<eng::Sprite>(path);
-    image->raycastTarget = false;
-    return image;
-}
-
-eng::Text* Label(SceneObject& object, float fontSize, eng::Color color, bool bold = true) {
-    auto* text = object.AddComponent<eng::Text>();
-    text->fontSize = fontSize;
-    text->color = color;
-    text->bold = bold;
-    return text;
-}
-
-void SetKey(SceneObject& object, std::string key) {
-    object.AddComponent<StringSetter>()->StringKey = std::move(key);
-}
-
-// A picture button with a string-table label inside the picture's label area.
-eng::Button* LabelledButton(SceneObject& parent, const std::string& name, const char* picture,
-                            const char* key, eng::Color labelColor, Vector2 size, Vector2 at) {
-    SceneObject* object = Box(parent, name, size, at);
-    Picture(*object, picture);
-    auto* button = object->AddComponent<eng::Button>();
-    SceneObject* label =
-        Box(*object, "label", {size.x * 0.75f, size.y * 0.6f}, {0, size.y * 0.06f});
-    Label(*label, size.y * 0.36f, labelColor)->wrap = false;
-    SetKey(*label, key);
-    return button;
-}
+using namespace layout;
 
 // The cheering family: who, the key of their line without "str.", and where each starts.
 // Those that swim left start at the right edge, mirrored (the pictures face right).
@@ -147,7 +101,7 @@ void BuildTuto(SceneObject& root) {
 
     eng::Button* start = LabelledButton(root, "btnStart", "UI/btn_primary", "str.tuto.start", kNavy,
                                         {280, 102}, {0, -424});
-    start->onClick.Subscribe([dialog] { dialog->CloseDialog(); }).AddTo(start->gameObject());
+    OnClick(*start, [dialog] { dialog->CloseDialog(); });
     start->gameObject().SetActive(false);
     dialog->btnStart = &start->gameObject();
 
@@ -169,11 +123,11 @@ void BuildConfirm(SceneObject& root) {
     constexpr Vector2 kButton = {240, 88};
     eng::Button* yes =
         LabelledButton(*panel, "YesBtn", "UI/btn_primary", "str.yes", kNavy, kButton, {130, -136});
-    yes->onClick.Subscribe([dialog] { dialog->BtnYes(); }).AddTo(yes->gameObject());
+    OnClick(*yes, [dialog] { dialog->BtnYes(); });
     dialog->YesBtn = &yes->transform();
     eng::Button* no = LabelledButton(*panel, "noBtn", "UI/btn_secondary", "str.no",
                                      eng::Color::white(), kButton, {-130, -136});
-    no->onClick.Subscribe([dialog] { dialog->BtnNo(); }).AddTo(no->gameObject());
+    OnClick(*no, [dialog] { dialog->BtnNo(); });
     dialog->noBtn = &no->gameObject();
 }
 } // namespace

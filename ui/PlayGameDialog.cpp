@@ -19,6 +19,7 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/FeverDialog.h"
 #include "ui/UIDialogManager.h"
+#include "ui/ingameOptionDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -222,8 +223,7 @@ eng::Routine PlayGameDialog::BlurComboTitle() {
 }
 
 void PlayGameDialog::BtnOption() {
-    UIDialog* options =
-        UIDialogManager::instance()->CreateDialog<UIDialog>("DialogPrefab/ingameOptionDialog");
+    auto* options = UIDialogManager::instance()->CreateDialog<ingameOptionDialog>();
     if (!options) {
         // As if it had been opened and closed: the game must not stay stood still.
         eng::Time::SetTimeScale(1);

@@ -12,6 +12,7 @@
 #include "ui/FeverDialog.h"
 #include "ui/HudTemplates.h"
 #include "ui/PlayGameDialog.h"
+#include "ui/ingameOptionDialog.h"
 
 #include <algorithm>
 #include <map>
@@ -47,8 +48,8 @@ protected:
         RegisterDialogFrameworkTemplates();
         RegisterPopupTemplates();
         RegisterHudTemplates();
-        for (const char* name : {"TutoDialog", "ingameOptionDialog"})
-            Offerable<UIDialog>(name);
+        Offerable<UIDialog>("TutoDialog");
+        Offerable<ingameOptionDialog>("ingameOptionDialog");
         Offerable<ConfirmDialog>("ConfirmDialog");
         UserDataManager::instance()->Set(Type::TutoCheck, 1, false);
     }

@@ -20,6 +20,7 @@
 #include "ui/NoticeTemplates.h"
 #include "ui/StringSetter.h"
 #include "ui/TutoDialog.h"
+#include "ui/ingameOptionDialog.h"
 
 #include <stdexcept>
 #include <string>
@@ -241,10 +242,10 @@ TEST_F(CheerUpTest, TheBackKeyOpensTheInGameOptionsOnlyWhenItIsTheLastDialog) {
         EXPECT_EQ(manager().dialogs.size(), 1);
     }
 
-    // A stand-in for the options, which pause the run.
+    // A stand-in for the options' layout, which pause the run.
     eng::Templates::Register("DialogPrefab/ingameOptionDialog", [](SceneObject& root) {
         root.AddComponent<RectTransform>();
-        root.AddComponent<UIDialog>();
+        root.AddComponent<ingameOptionDialog>();
         Time::SetTimeScale(0);
     });
     Input::PushBackKey();

@@ -1,0 +1,135 @@
+#include "LobbyFixture.h"
+#include "engine/core/Random.h"
+#include "gameplay/AutoPlayer.h"
+#include "services/LoginManager.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/LoadingPanel.h"
+#include "ui/OptionDialog.h"
+#include "ui/ResultDialog.h"
+#include "ui/ingameOptionDialog.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace eng;
+
+namespace {
+// The bot on the screens around the runs, with no play field: what it does in the lobby.
+class BotScreensTest : public LobbyTest {
+protected:
+    BotScreensTest() {
+        Random::Seed(11);
+        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    }
+    void SetSkins(double value) {
+        for (Type skin : {Type::Skin1, Type::Skin2, Type::Skin3, Type::Skin4})
+            Set(skin, value);
+    }
+    // Runs frames until the lobby is gone or `seconds` have passed; whether it went.
+    bool RunUntilClosed(LobbyDialog* lobby, float seconds) {
+        Ref<LobbyDialog> watched(lobby);
+        for (float t = 0; t < seconds && watched && !watched->gameObject().IsDestroyPending();
+             t += 1.0f / 60)
+            Frame();
+        return !watched || watched->gameObject().IsDestroyPending();
+    }
+};
+} // namespace
+
+TEST_F(BotScreensTest, OnALockedCharacterItSwipesToAnUnlockedOneAndStarts) {
+    SetSkins(0);
+    Set(Type::CurrentCharacter, 2);
+    LobbyDialog* lobby = OpenLobby();
+    // Two swipes back to the only free character, a look before each: well before the bot
+    // would jump there without swiping.
+    EXPECT_TRUE(RunUntilClosed(lobby, 4.5f));
+    EXPECT_EQ(Get(Type::CurrentCharacter), 0);
+    EXPECT_EQ(Get(Type::GamePlayPerDay), 1) << "a run was started";
+    EXPECT_EQ(manager().GetTopDialog(), nullptr) << "no notice on the way";
+}
+
+TEST_F(BotScreensTest, ItPicksAmongUnlockedCharactersAndPlaysCrazyOnlyWhenOpen) {
+    struct Case {
+        double crazyOpen;
+        bool expectCrazy;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        SetSkins(1);
+        Set(Type::IsOpenCrazyMode, c.crazyOpen);
+        int crazy = 0, normal = 0, moved = 0;
+        for (int lobbies = 0; lobbies < 12; ++lobbies) {
+            const double before = Get(Type::CurrentCharacter);
+            LobbyDialog* lobby = OpenLobby();
+            ASSERT_TRUE(RunUntilClosed(lobby, 12)) << "the bot never stays in the lobby";
+            Frame();
+            (UserDataManager::instance()->IsHellMode ? crazy : normal) += 1;
+            moved += Get(Type::CurrentCharacter) != before;
+        }
+        EXPECT_GT(normal, 0);
+        EXPECT_EQ(crazy > 0, c.expectCrazy) << crazy << " crazy runs";
+        EXPECT_GT(moved, 0) << "now and then another character";
+        EXPECT_LT(moved, 12) << "not every time";
+    }
+}
+
+TEST_F(BotScreensTest, ItDeclinesTheQuitQuestionAndThenPlays) {
+    LobbyDialog* lobby = OpenLobby();
+    BackKey();
+    ASSERT_NE(Top<ConfirmDialog>(), nullptr);
+    StepSeconds(1.5f);
+    EXPECT_EQ(Top<ConfirmDialog>(), nullptr);
+    EXPECT_FALSE(Device::QuitRequested());
+    EXPECT_TRUE(RunUntilClosed(lobby, 4));
+}
+
+TEST_F(BotScreensTest, ItLeavesTheOptionsAndThePauseItFindsOpen) {
+    LobbyDialog* lobby = OpenLobby();
+    OpenDialog<OptionDialog>();
+    StepSeconds(1.5f);
+    EXPECT_EQ(manager().GetTopDialog(), lobby) << "the options closed";
+
+    manager().CloseDialog(lobby);
+    auto* pause = OpenDialog<ingameOptionDialog>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(Time::timeScale(), 0);
+    StepSeconds(1.5f);
+    EXPECT_EQ(Top<ingameOptionDialog>(), nullptr);
+    EXPECT_EQ(Time::timeScale(), 1) << "resumed";
+}
+
+TEST_F(BotScreensTest, ItWaitsWhileTheSpinnerIsUp) {
+    LobbyDialog* lobby = OpenLobby();
+    LoadingPanel::Show();
+    EXPECT_FALSE(RunUntilClosed(lobby, 3));
+    EXPECT_NE(LoadingPanel::Current(), nullptr);
+    LoadingPanel::Hide();
+    EXPECT_TRUE(RunUntilClosed(lobby, 3));
+}
+
+TEST_F(BotScreensTest, AtTheResultsItRetriesAndGoesHomeEveryFewResults) {
+    eng::Templates::Register("DialogPrefab/ResultDialog", [](SceneObject& root) {
+        root.AddComponent<RectTransform>();
+        root.AddComponent<ResultDialog>();
+    });
+    World::RegisterScene("PlayScene", [] {
+        for (const char* name : {"Canvas", "TopCanvas", "EffectCanvas"}) {
+            auto* canvas = SceneObject::Create(name);
+            canvas->AddComponent<eng::Canvas>();
+            canvas->AddComponent<RectTransform>();
+        }
+        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    });
+    std::string answers; // r: retry, h: home
+    for (int i = 0; i < 2 * AutoPlayer::kHomeEvery; ++i) {
+        LoginManager::instance()->Retry = false;
+        ASSERT_NE(OpenDialog<ResultDialog>(), nullptr);
+        for (int f = 0; f < 90 && world().activeSceneName() != "PlayScene"; ++f)
+            Frame();
+        ASSERT_EQ(world().activeSceneName(), "PlayScene") << "every answer loads the scene";
+        answers += LoginManager::instance()->Retry ? 'r' : 'h';
+        world().LoadSceneNow(kScene);
+        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    }
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 'h'), 2) << answers;
+    EXPECT_EQ(answers.rfind('h') - answers.find('h'), 3u) << answers;
+}

@@ -1,0 +1,243 @@
+#include "ui/LobbyDialog.h"
+
+#include "data/PlayerCharacter.h"
+#include "data/ResourceUtils.h"
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PageCarousel.h"
+#include "services/AnalyticsManager.h"
+#include "services/LoginManager.h"
+#include "services/PlayerprefSaveKeys.h"
+#include "services/QorvGameCenter.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/UserDataManager.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/LoadingPanel.h"
+#include "ui/OptionDialog.h"
+#include "ui/StringSetter.h"
+#include "ui/UIDialogManager.h"
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+using Type = UserDataManager::UserDataType;
+using Step = ConfirmDialog::ConfirmStep;
+constexpr const char* kPermissionCheck = "permission_check";
+
+UserDataManager& User() {
+    return *UserDataManager::instance();
+}
+
+// The shortest text that reads back as the same number: 2 -> "2", 2.5 -> "2.5".
+std::string NumberText(double value) {
+    std::array<char, 32> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+// A confirmation that closes itself on `closeOn`, and runs `onConfirm` on yes.
+void Ask(std::string_view key, bool activateCancel, Step closeOn, std::function<void()> onConfirm) {
+    ConfirmDialog* confirm = ConfirmDialog::CreateConfirmDialog(key, activateCancel);
+    if (!confirm) {
+        eng::Log::Warning("####> no confirmation for " + std::string(key));
+        return;
+    }
+    eng::Ref<ConfirmDialog> asked(confirm);
+    confirm->confirmStep
+        .Subscribe([asked, closeOn, onConfirm = std::move(onConfirm)](Step step) {
+            if (step == Step::Confirm && onConfirm) onConfirm();
+            if (step == closeOn && asked) asked->CloseDialog();
+        })
+        .AddTo(confirm->gameObject());
+}
+
+void Notice(std::string_view key) {
+    Ask(key, false, Step::Confirm, nullptr);
+}
+
+// One cloud read: the spinner goes down once, whichever of its ends comes first, and the
+// screen is refreshed once both the restored entries and preference sets are in.
+struct CloudRead {
+    eng::Ref<UIDialog> owner;
+    std::function<void()> refresh;
+    bool reported = false;
+    bool spinnerUp = true;
+    bool setsLoaded = false;
+    bool dataGiven = false;
+
+    void HideSpinner() {
+        if (!spinnerUp) return;
+        spinnerUp = false;
+        LoadingPanel::Hide();
+    }
+    void RefreshWhenRestored() const {
+        if (setsLoaded && dataGiven && owner && refresh) refresh();
+    }
+};
+
+// The read gives up after its time-out without a report; the spinner must not stay.
+eng::Routine HideWhenReadEndsUnreported(eng::RoutineHandle read, std::shared_ptr<CloudRead> state) {
+    co_await read;
+    if (state->reported) co_return;
+    eng::Log::Debug("####> cloud read ended without a report");
+    state->HideSpinner();
+}
+} // namespace
+
+void LobbyDialog::Awake() {
+    UIDialog::Awake();
+    if (scrollSnap) scrollSnap->GoToPage(static_cast<int>(User()[Type::CurrentCharacter]));
+}
+
+void LobbyDialog::Start() {
+    UIDialog::Start();
+    if (gameCenterBtn) gameCenterBtn->gameObject().SetActive(false);
+    AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_InLobby);
+    RefreshTitleLogo();
+    UncoverCrazyMode();
+    CheckUnlockCharacters();
+    CheckPermission();
+}
+
+void LobbyDialog::UncoverCrazyMode() {
+    if (User()[Type::IsOpenCrazyMode] > 0 && crazyModeDarkBtn) crazyModeDarkBtn->SetActive(false);
+}
+
+void LobbyDialog::RefreshTitleLogo() {
+    if (logoSprite)
+        Dovr::ResourceUtils::ChangeSprite(logoSprite.get(), User()[Type::Language] > 0
+                                                                ? "title/title_logo_kr"
+                                                                : "title/title_logo");
+    // The carousel's hidden pages too: their names must follow when they come into view.
+    for (StringSetter* setter : gameObject().GetComponentsInChildren<StringSetter>(true))
+        setter->ReLoad();
+}
+
+void LobbyDialog::CheckUnlockCharacters() {
+    if (!scrollContents) return;
+    for (int i = 1; i < scrollContents->childCount(); ++i) {
+        eng::Transform* page = scrollContents->GetChild(i);
+        if (page->childCount() == 0) continue;
+        if (Dovr::PlayerCharacter::IsChacracterUnlock(std::to_string(i)))
+            page->GetChild(0)->gameObject().SetActive(false);
+    }
+}
+
+void LobbyDialog::CheckPermission() {
+    if (!permission) return;
+    if (!QorvLib::QorvGameProperty::instance()->GetBool(kPermissionCheck, false) &&
+        eng::Device::Language() == "ko")
+        permission->SetActive(true);
+}
+
+void LobbyDialog::PermissionButtonHandler() {
+    // Flushed at once: a notice acknowledged must stay so after a killed process.
+    QorvLib::QorvGameProperty::instance()->SetBool(kPermissionCheck, true, true);
+    if (permission) permission->SetActive(false);
+}
+
+void LobbyDialog::GetCurrentCharacter() {
+    if (!scrollContents) return;
+    for (int i = 0; i < scrollContents->childCount(); ++i) {
+        if (!scrollContents->GetChild(i)->gameObject().activeInHierarchy()) continue;
+        User()[Type::CurrentCharacter] = i;
+        return;
+    }
+}
+
+void LobbyDialog::OnBtnPlayGame() {
+    StartRun(false);
+}
+
+void LobbyDialog::OnBtnPlayHell() {
+    StartRun(true);
+}
+
+void LobbyDialog::StartRun(bool hellMode) {
+    PlayClickSound();
+    if (!Dovr::PlayerCharacter::IsChacracterUnlock(NumberText(User()[Type::CurrentCharacter]))) {
+        Notice("str.cant.play.character");
+        return;
+    }
+    User()[Type::GamePlayPerDay] = User()[Type::GamePlayPerDay] + 1;
+    User().IsHellMode = hellMode;
+    CloseDialog();
+}
+
+void LobbyDialog::BtnLockedStage() {
+    Notice("str.crazy.open");
+}
+
+void LobbyDialog::OnBtnOption() {
+    PlayClickSound();
+    if (!UIDialogManager::instance()->CreateDialog<OptionDialog>())
+        eng::Log::Warning("####> no options dialog");
+}
+
+void LobbyDialog::OnBtnGameCenter() {
+    OnShowGameCenter(false);
+}
+
+void LobbyDialog::OnShowGameCenter(bool) {
+    eng::Log::Debug("####> OnShowGameCenter");
+}
+
+void LobbyDialog::OnBtnCloud() {
+    RestoreFromCloud(*this, false, [this] {
+        RefreshTitleLogo();
+        UncoverCrazyMode();
+        CheckUnlockCharacters();
+    });
+}
+
+void LobbyDialog::RestoreFromCloud(UIDialog& owner, bool traceSteps,
+                                   std::function<void()> refresh) {
+    eng::Log::Debug("####> OnBtnCloud");
+    if (!QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete()) return;
+    eng::Log::Debug("####> AuthenticationComplete: True");
+    LoadingPanel::Show();
+    if (traceSteps) eng::Log::Debug("####> Here1");
+
+    auto state = std::make_shared<CloudRead>();
+    state->owner = &owner;
+    state->refresh = std::move(refresh);
+    auto* login = LoginManager::instance();
+    login->OnReadCloudDataCompleted = [state,
+                                       traceSteps](std::optional<LoginManager::CloudData> data) {
+        state->reported = true;
+        if (!data) {
+            if (traceSteps) eng::Log::Debug("####> Here3");
+            state->HideSpinner();
+            return;
+        }
+        if (traceSteps) eng::Log::Debug("####> Here2");
+        eng::Log::Debug("####> OnRead Bin data");
+        PlayerprefSaveKeys::Load();
+        auto subscription = PlayerprefSaveKeys::IsLoadFinished->Subscribe(
+            [state](PlayerprefSaveKeys::StepLoad step) {
+                if (step != PlayerprefSaveKeys::StepLoad::third_end) return;
+                state->setsLoaded = true;
+                state->HideSpinner();
+                state->RefreshWhenRestored();
+            });
+        if (state->owner) subscription.AddTo(state->owner->gameObject());
+        User().SetUserPropertyData(*data);
+        state->dataGiven = true;
+        state->RefreshWhenRestored();
+    };
+    eng::RoutineHandle read = login->StartRoutine(login->ProceedCloudData());
+    owner.StartRoutine(HideWhenReadEndsUnreported(read, state));
+}
+
+void LobbyDialog::DoBackButton() {
+    if (UIDialogManager::instance()->GetLastDialog() != this) return;
+    Ask("str.quit", true, Step::Cancel, [] { eng::Device::Quit(); });
+}
