@@ -1,6 +1,9 @@
 #include "app/Deployment.h"
 
 #include "engine/core/Log.h"
+#include "services/AnalyticsSdkLayer.h"
+#include "services/LoginManager.h"
+#include "services/QorvGameCenter.h"
 #include "storage/SecurityPlayerPrefs.h"
 #include "ui/StorePage.h"
 #include "util/SettingsFile.h"
@@ -36,14 +39,34 @@ bool ApplyPrefsProtection(const util::SettingsFile& file) {
     }
     return SecurityPlayerPrefs::Configure(settings);
 }
+
+bool ApplyPlayerService(const util::SettingsFile& file) {
+    LoginManager::Settings settings = LoginManager::settings();
+    for (auto [key, field] : {std::pair{"PLAYER_API_URL", &settings.PLAYER_API_URL},
+                              {"REALM", &settings.REALM},
+                              {"META_KEY_PREFIX", &settings.META_KEY_PREFIX},
+                              {"CmsID", &settings.CmsID}}) {
+        if (auto value = file.Get(key)) *field = *value;
+    }
+    if (LoginManager::Configure(settings)) return true;
+    // Only the address can be refused; the other settings still apply.
+    eng::Log::Error("Deployment settings: PLAYER_API_URL must be an http(s) address with a host; "
+                    "the built-in one stays");
+    settings.PLAYER_API_URL = LoginManager::settings().PLAYER_API_URL;
+    LoginManager::Configure(settings);
+    return false;
+}
 } // namespace
 
 bool ApplyDeploymentSettings(const std::filesystem::path& path) {
     auto file = util::SettingsFile::Read(path);
     for (const auto& problem : file.problems)
         eng::Log::Warning("Deployment settings: " + problem);
-    static const char* known[] = {"prefs_password_a", "prefs_password_b", "prefs_salt",
-                                  "store_page_url"};
+    static const char* known[] = {"prefs_password_a", "prefs_password_b",
+                                  "prefs_salt",       "store_page_url",
+                                  "PLAYER_API_URL",   "REALM",
+                                  "META_KEY_PREFIX",  "CmsID",
+                                  "analytics_url",    "signed_in_player"};
     for (const auto& [key, value] : file.values) {
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
@@ -58,7 +81,21 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
             ok = false;
         }
     }
+    if (auto analytics = file.Get("analytics_url");
+        analytics && !AnalyticsSdkLayer::SetUploadUrl(*analytics)) {
+        eng::Log::Error("Deployment settings: analytics_url was refused; events are not uploaded");
+        ok = false;
+    }
+    if (auto player = file.Get("signed_in_player"))
+        QorvLib::QorvGameCenter::SetLocalPlayer(*player);
+    ok = ApplyPlayerService(file) && ok;
     return ApplyPrefsProtection(file) && ok;
+}
+
+bool OverrideServiceUrl(const std::string& url) {
+    LoginManager::Settings settings = LoginManager::settings();
+    settings.PLAYER_API_URL = url;
+    return LoginManager::Configure(settings);
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace app {
 
@@ -9,5 +10,9 @@ namespace app {
 // every setting not given keeps its built-in default. Returns false when a given value was
 // refused.
 bool ApplyDeploymentSettings(const std::filesystem::path& file);
+
+// The player service's address from the command line, over the settings file's; false (and
+// nothing changes) for one that is not http(s) with a host.
+bool OverrideServiceUrl(const std::string& url);
 
 } // namespace app

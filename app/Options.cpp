@@ -46,9 +46,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->default_str("1")
         ->type_name("[SKILL]")
         ->check(CLI::Range(0.0f, 1.0f));
-    cli.add_flag("--no-intro", out.noIntro, "Skip the intro movie");
-    cli.add_flag("--crazy", out.crazy,
-                 "Play crazy-mode runs (until the lobby lets a player choose)");
+    cli.add_flag("--no-intro", out.noIntro, "Start in the game, without the intro movie");
+    cli.add_option("--service-url", out.serviceUrl,
+                   "Player service address (http:// or https://), instead of the deployment "
+                   "settings' one")
+        ->type_name("URL");
+    cli.add_option("--signed-in", out.signedIn,
+                   "Sign NAME in to the local game services (cloud restore, leaderboard)")
+        ->type_name("NAME");
     cli.add_option("--settings", out.settingsFile,
                    "Deployment settings file (default: deployment.conf in the data folder)");
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")

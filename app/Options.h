@@ -21,7 +21,10 @@ struct Options {
     // right.
     std::optional<float> autoplay;
     bool noIntro = false;
-    bool crazy = false;
+    // Overrides the player service's address of the deployment settings.
+    std::optional<std::string> serviceUrl;
+    // The player the local game services report as signed in.
+    std::optional<std::string> signedIn;
     // Deployment settings file; default "deployment.conf" in the data directory.
     std::optional<std::filesystem::path> settingsFile;
     // --check-tables [DIR]: check the tables (the shipped ones when DIR is empty) and exit.

@@ -10,8 +10,9 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
+#include "services/QorvGameCenter.h"
+#include "startup/IntroScene.h"
 #include "startup/PlayScene.h"
-#include "storage/UserDataManager.h"
 
 #include <cstdio>
 
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
     if (options.language) eng::Device::SetLanguageOverride(*options.language);
     app::ApplyDeploymentSettings(
         options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
+    if (options.serviceUrl && !app::OverrideServiceUrl(*options.serviceUrl)) {
+        std::fprintf(stderr, "reefdash: --service-url needs an http:// or https:// address with "
+                             "a host\nRun 'reefdash --help' for the list of options.\n");
+        return 2;
+    }
+    if (options.signedIn) QorvLib::QorvGameCenter::SetLocalPlayer(*options.signedIn);
     eng::PlayerPrefs::Open(eng::Device::DataDirectory() / "prefs.sqlite");
 
     app::Platform platform = app::OpenPlatform(options);
@@ -53,10 +60,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         eng::Engine engine(std::move(platform.backend));
+        IntroScene::Register();
         PlayScene::Register();
         PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1));
-        UserDataManager::instance()->IsHellMode = options.crazy;
-        engine.world().LoadSceneNow(PlayScene::Name);
+        engine.world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
         long ran = engine.Run(frames);
         if (platform.offscreen && !platform.offscreen->SaveScreenshot(*options.screenshot))
             status = 1;

@@ -15,15 +15,13 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PopupTemplates.h"
-#include "gameplay/SoundManager.h"
+#include "startup/InitializeScene.h"
 #include "storage/UserDataManager.h"
-#include "ui/CheerUpDialog.h"
 #include "ui/DialogTemplates.h"
 #include "ui/HudTemplates.h"
+#include "ui/LobbyTemplates.h"
 #include "ui/NoticeTemplates.h"
-#include "ui/PlayGameDialog.h"
 #include "ui/ResultTemplates.h"
-#include "ui/UIDialogManager.h"
 
 #include <string>
 
@@ -67,6 +65,7 @@ void Build() {
     RegisterHudTemplates();
     RegisterResultTemplates();
     RegisterNoticeTemplates();
+    RegisterLobbyTemplates();
 
     SceneObject::Create("Main Camera")->AddComponent<Camera>();
     // The registry comes first: the player controller reads it when it is created.
@@ -100,12 +99,8 @@ void Build() {
     MakeCanvas("TopCanvas", 10);
     SceneObject::Create("CameraControl")->AddComponent<CameraControl>();
 
-    // The run starts at once for now (the lobby comes later): its music, the HUD and the
-    // cheer-up notice, as the start step opens them.
-    SoundManager::instance()->PlayBgm(UserDataManager::instance()->IsHellMode ? "bgm_crazy"
-                                                                              : "bgm_lobby4");
-    UIDialogManager::instance()->CreateDialog<PlayGameDialog>();
-    UIDialogManager::instance()->CreateDialog<CheerUpDialog>();
+    // Last: its steps open dialogs on the canvases above.
+    SceneObject::Create("InitializeScene")->AddComponent<InitializeScene>();
 }
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// "PlayScene": the play field, its registry and markers, the three dialog canvases and the
-// camera follow. Until the start-up sequence and the lobby arrive, loading it starts a run.
+// "PlayScene": the play field, its registry and markers, the three dialog canvases, the camera
+// follow and the step driver that leads from the spinner through the lobby into a run.
 class PlayScene {
 public:
     static constexpr std::string_view Name = "PlayScene";

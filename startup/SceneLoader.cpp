@@ -7,7 +7,7 @@ eng::ReactiveProperty<std::string>& SceneLoader::TargetSceneName() {
     return name;
 }
 
-void SceneLoader::LoadScene(std::string_view sceneName) {
-    TargetSceneName().SetValue(std::string(sceneName));
-    eng::World::Current().LoadScene(sceneName);
+void SceneLoader::LoadScene(std::string_view targetSceneName) {
+    TargetSceneName().SetValue(std::string(targetSceneName));
+    eng::World::Current().LoadScene(targetSceneName);
 }

@@ -12,5 +12,7 @@ public:
     // The scene asked for last; notifies only when it changes. Process-wide.
     static eng::ReactiveProperty<std::string>& TargetSceneName();
     // Sets the name, then loads the scene at the end of the frame.
-    static void LoadScene(std::string_view sceneName);
+    static void LoadScene(std::string_view targetSceneName);
+    // The same, for callers that hold no loader.
+    static void LoadSceneStatic(std::string_view targetSceneName) { LoadScene(targetSceneName); }
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "gameplay/SoundManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/LoginManager.h"
 #include "startup/SceneLoader.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
@@ -39,11 +40,6 @@ int Whole(double value) {
     return static_cast<int>(value);
 }
 } // namespace
-
-bool& ResultDialog::Retry() {
-    static bool retry = false;
-    return retry;
-}
 
 void ResultDialog::Start() {
     UIDialog::Start();
@@ -160,7 +156,7 @@ void ResultDialog::OnBtnRetry() {
         }
         user[UserData::GamePlayPerDay] = user[UserData::GamePlayPerDay] + 1;
     }
-    Retry() = true;
+    LoginManager::instance()->Retry = true;
     SceneLoader::LoadScene(kPlayScene);
     eng::Time::SetTimeScale(1);
 }
@@ -183,7 +179,7 @@ void ResultDialog::CreateReviewDialog() {
 void ResultDialog::ReloadForRetry() {
     auto& user = *UserDataManager::instance();
     user[UserData::GamePlayPerDay] = user[UserData::GamePlayPerDay] + 1;
-    Retry() = true;
+    LoginManager::instance()->Retry = true;
     SceneLoader::LoadScene(kPlayScene);
     eng::Time::SetTimeScale(1);
 }
@@ -195,7 +191,7 @@ void ResultDialog::OnBtnHome() {
 
 void ResultDialog::DoBackButton() {
     // No top-dialog test: the key leaves the result even with an unlock notice above it.
-    Retry() = false;
+    LoginManager::instance()->Retry = false;
     eng::Time::SetTimeScale(1);
     SceneLoader::LoadScene(kPlayScene);
 }

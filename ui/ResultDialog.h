@@ -37,10 +37,6 @@ public:
     // are plain text.
     static std::string SpeechText(std::string_view format, float grade);
 
-    // Whether the next load of the play scene goes straight into a run. Stands in for the
-    // account manager's Retry flag, which the scene start reads and clears.
-    static bool& Retry();
-
     const std::string& medalPath() const { return _medalPath; }
     float userGrade() const { return _userGrade; }
 

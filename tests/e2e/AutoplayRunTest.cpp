@@ -1,11 +1,16 @@
 #include "data/TableLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "gameplay/PlayingGameManager.h"
+#include "services/AnalyticsSdkLayer.h"
+#include "services/LoginManager.h"
 #include "startup/PlayScene.h"
 #include "support/EngineFixture.h"
+#include "support/LoopbackService.h"
 #include "support/PlayerDataStore.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 
@@ -14,12 +19,25 @@ using namespace eng;
 class AutoplayRun : public testing_support::EngineTest {
 protected:
     testing_support::PlayerDataStore store{"reefdash-autoplay"};
+    // The start-up sequence writes analytics events and registers the device: not in the
+    // developer's own data folder, nor with a service someone runs on this machine.
+    testing_support::TempDir dataDir{"reefdash-autoplay-data"};
+    testing_support::LoopbackService service{testing_support::LoopbackService::Kind::Refuses};
     AutoplayRun() {
+        Device::SetDataDirectory(dataDir.path());
+        LoginManager::Settings settings;
+        settings.PLAYER_API_URL = service.Url();
+        LoginManager::Configure(settings);
         Random::Seed(7);
         PlayScene::Register();
         PlayScene::SetAutoplay(true, 1);
     }
-    ~AutoplayRun() override { PlayScene::SetAutoplay(false, 1); }
+    ~AutoplayRun() override {
+        PlayScene::SetAutoplay(false, 1);
+        AnalyticsSdkLayer::Shutdown();
+        LoginManager::Configure(LoginManager::Settings{});
+        Device::Reset();
+    }
 };
 
 // The real play scene, played by the bot headless, from the first tap to the end of runs.

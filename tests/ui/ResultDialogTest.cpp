@@ -6,6 +6,7 @@
 #include "engine/render/TextMetrics.h"
 #include "engine/ui/Button.h"
 #include "services/AnalyticsManager.h"
+#include "services/LoginManager.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "support/RecordingAnalytics.h"
@@ -64,7 +65,7 @@ protected:
             }
         });
         Clock::Set(LocalNoon(2026, 12, 23));
-        ResultDialog::Retry() = false;
+        LoginManager::instance()->Retry = false;
     }
     ~ResultTest() override {
         AnalyticsManager::instance().SetSdk(nullptr);
@@ -72,7 +73,7 @@ protected:
         Clock::Reset();
         Time::SetTimeScale(1);
         UserDataManager::instance()->IsHellMode = false;
-        ResultDialog::Retry() = false;
+        LoginManager::instance()->Retry = false;
     }
 
     UserDataManager& user() { return *UserDataManager::instance(); }
@@ -212,7 +213,7 @@ TEST_F(ResultTest, TheRetryAsksForARatingOnlyWhenItsRuleSaysSo) {
              Case{"answered for good", 1, 9, today, 9, false, 9},
          }) {
         reloads = 0;
-        ResultDialog::Retry() = false;
+        LoginManager::instance()->Retry = false;
         user()[UserData::IsConfirmReiviewDialog] = c.answered;
         user()[UserData::BestScoreCount] = c.bestCount;
         user()[UserData::Day] = c.day;
@@ -222,14 +223,14 @@ TEST_F(ResultTest, TheRetryAsksForARatingOnlyWhenItsRuleSaysSo) {
         d->OnBtnRetry();
         if (c.asks) {
             ASSERT_EQ(Open<ReviewDialog>().size(), 1u) << c.what;
-            EXPECT_FALSE(ResultDialog::Retry()) << c.what;
+            EXPECT_FALSE(LoginManager::instance()->Retry) << c.what;
             Step(1);
             EXPECT_EQ(reloads, 0) << c.what << ": the retry waits for the answer";
             Open<ReviewDialog>()[0]->BtnCancel();
         } else {
             EXPECT_TRUE(Open<ReviewDialog>().empty()) << c.what;
         }
-        EXPECT_TRUE(ResultDialog::Retry()) << c.what;
+        EXPECT_TRUE(LoginManager::instance()->Retry) << c.what;
         EXPECT_EQ(Time::timeScale(), 1) << c.what;
         EXPECT_EQ(user()[UserData::GamePlayPerDay], c.playsAfter) << c.what;
         Step(1);
@@ -243,7 +244,7 @@ TEST_F(ResultTest, AReviewDialogThatCannotBeMadeLetsTheRetryGoAhead) {
     user()[UserData::BestScoreCount] = 3;
     user()[UserData::GamePlayPerDay] = 0;
     Result(0)->OnBtnRetry();
-    EXPECT_TRUE(ResultDialog::Retry());
+    EXPECT_TRUE(LoginManager::instance()->Retry);
     EXPECT_EQ(user()[UserData::GamePlayPerDay], 1);
     Step(1);
     EXPECT_EQ(reloads, 1);
@@ -288,17 +289,17 @@ TEST_F(ResultTest, HomeAndTheBackKeyReloadWithoutARetry) {
     EXPECT_EQ(Time::timeScale(), 1);
     Step(1);
     EXPECT_EQ(reloads, 1);
-    EXPECT_FALSE(ResultDialog::Retry());
+    EXPECT_FALSE(LoginManager::instance()->Retry);
 
     // The back key leaves the result even under an unlock notice (no top-dialog test).
     user()[UserData::ReviveCount] = 10;
     Result(0);
     ASSERT_EQ(Open<PlayerUnlockDialog>().size(), 1u);
-    ResultDialog::Retry() = true;
+    LoginManager::instance()->Retry = true;
     Step(1);
     Input::PushBackKey();
     Step(1);
-    EXPECT_FALSE(ResultDialog::Retry());
+    EXPECT_FALSE(LoginManager::instance()->Retry);
     EXPECT_EQ(Time::timeScale(), 1);
     Step(1);
     EXPECT_EQ(reloads, 2);

@@ -1,0 +1,166 @@
+#include "startup/InitializeScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/reactive/FrameStream.h"
+#include "engine/scene/SceneObject.h"
+#include "gameplay/SoundManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/LocalPushManager.h"
+#include "services/LoginManager.h"
+#include "services/QorvPush.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/UserDataManager.h"
+#include "ui/CheerUpDialog.h"
+#include "ui/LoadingPanel.h"
+#include "ui/LobbyDialog.h"
+#include "ui/PlayGameDialog.h"
+#include "ui/UIDialogManager.h"
+
+#include <limits>
+
+namespace {
+using Funnel = AnalyticsManager::FUNNEL_EVT;
+constexpr int kTargetFrameRate = 60;
+constexpr int kPushIconColor = 16752;
+} // namespace
+
+void InitializeScene::Awake() {
+    eng::Time::SetTargetFrameRate(kTargetFrameRate);
+    auto* login = LoginManager::instance();
+    if (login->Retry) {
+        _step.SetValue(LobbyStep::Start);
+        login->Retry = false;
+    }
+}
+
+void InitializeScene::Start() {
+    GameStart();
+}
+
+void InitializeScene::GameStart() {
+    eng::EveryUpdate(gameObject())
+        .Select([this](const eng::Unit&) { return _step.Value(); })
+        .DistinctUntilChanged()
+        .Subscribe([this](const LobbyStep& step) { OnStep(step); });
+}
+
+void InitializeScene::OnStep(LobbyStep step) {
+    switch (step) {
+    case LobbyStep::Init:
+        LoadingPanel::Show();
+        SoundManager::instance()->PlayBgm("bgm_lobby3");
+        StartRoutine(InitGame());
+        break;
+    case LobbyStep::Ready:
+        LoadingPanel::Hide();
+        OpenLobby();
+        break;
+    case LobbyStep::Start:
+        StartRun();
+        break;
+    case LobbyStep::Ready2:
+        break;
+    }
+}
+
+void InitializeScene::OpenLobby() {
+    auto* lobby = UIDialogManager::instance()->CreateDialog<LobbyDialog>();
+    if (!lobby) {
+        // Nobody can choose a mode, so the run starts as a closed lobby would start it.
+        eng::Log::Error("####> no lobby; the run starts");
+        _step.SetValue(LobbyStep::Start);
+        return;
+    }
+    eng::Ref<InitializeScene> self(this);
+    lobby->_DialogState
+        .Subscribe([self](UIDialog::DialogState state) {
+            if (self && state == UIDialog::DialogState::OnClosed)
+                self->_step.SetValue(LobbyStep::Start);
+        })
+        .AddTo(lobby->gameObject());
+}
+
+void InitializeScene::StartRun() {
+    SoundManager::instance()->PlayBgm(UserDataManager::instance()->IsHellMode ? "bgm_crazy"
+                                                                              : "bgm_lobby4");
+    auto& dialogs = *UIDialogManager::instance();
+    dialogs.CreateDialog<PlayGameDialog>();
+    dialogs.CreateDialog<CheerUpDialog>();
+}
+
+eng::Routine InitializeScene::InitGame() {
+    auto* login = LoginManager::instance();
+    if (login->InitializedGame) {
+        FinalizeInit();
+        co_return;
+    }
+    AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_RunApp);
+    co_await eng::WaitForSecondsRealtime{0.1f};
+    co_await InitAnalytics();
+    co_await Login();
+    QorvLib::QorvPush::Initialize("app_small_icon", kPushIconColor);
+    QorvLib::QorvPush::RegisterPush();
+    if (!QorvLib::QorvGameProperty::instance()->GetBool("CheckLocalPush", false))
+        LocalPushManager::instance().UpdateAllLocalPushes(true);
+    FinalizeInit();
+    LoginManager::instance()->InitializedGame = true;
+}
+
+eng::Routine InitializeScene::WaitForCompletion(Flag done) {
+    float elapsed = 0;
+    while (!done->load()) {
+        if (TIME_OUT - elapsed <= std::numeric_limits<float>::denorm_min()) co_return;
+        elapsed += eng::Time::unscaledDeltaTime();
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Routine InitializeScene::InitAnalytics() {
+    eng::Log::Debug("####> Start InitAnalytics");
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto ok = std::make_shared<std::atomic<bool>>(false);
+    // Runs on the analytics worker: it only sets flags, the log is the main thread's.
+    LoginManager::instance()->OnAnalyticsInit = [done, ok](bool succeeded) {
+        ok->store(succeeded);
+        done->store(true);
+    };
+    LoginManager::instance()->InitAnalytics();
+    co_await WaitForCompletion(done);
+    if (ok->load()) eng::Log::Debug("####> InitAnalytics Success");
+}
+
+eng::Routine InitializeScene::Login() {
+    eng::Log::Debug("####> Start Login");
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    LoginManager::instance()->OnLoginCompleted = [done](bool) {
+        eng::Log::Debug("####> Login Success");
+        AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_Login);
+        done->store(true);
+    };
+    LoginManager::instance()->Login();
+    co_await WaitForCompletion(done);
+}
+
+eng::Routine InitializeScene::SNSLogin() {
+    eng::Log::Debug("####> Start SNSLogin");
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    LoginManager::instance()->OnSNSLoginCompleted = [done](bool ok) {
+        if (ok) AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_LoginSNS);
+        done->store(true);
+        eng::Log::Debug(std::string("####> Login Succ.") + (ok ? "True" : "False"));
+    };
+    LoginManager::instance()->SNSLogin(true);
+    eng::Log::Debug("####> Try SNSLogin.");
+    co_await WaitForCompletion(done);
+}
+
+void InitializeScene::FinalizeInit() {
+    eng::Log::Debug("####> FinalizeInit");
+    _step.SetValue(LobbyStep::Ready);
+}
+
+void InitializeScene::InitPatcher() {
+    eng::Log::Debug("####> Init Patcher");
+    LoginManager::instance()->InitPatcher();
+}
