@@ -5,6 +5,7 @@
 #include "services/LoginManager.h"
 #include "services/QorvGameCenter.h"
 #include "storage/SecurityPlayerPrefs.h"
+#include "ui/OptionDialog.h"
 #include "ui/StorePage.h"
 #include "util/SettingsFile.h"
 
@@ -56,6 +57,41 @@ bool ApplyPlayerService(const util::SettingsFile& file) {
     LoginManager::Configure(settings);
     return false;
 }
+
+// The options' web pages must be https: addresses; the support address is a plain mailbox
+// (it becomes a mailto: link, so nothing that would add headers to it).
+bool ApplyWebLinks(const util::SettingsFile& file) {
+    using Links = OptionDialog::Links;
+    Links links = OptionDialog::links();
+    bool ok = true;
+    for (auto [key, field] : {std::pair{Links::kTermsKoreanKey, &links.termsKorean},
+                              {Links::kTermsEnglishKey, &links.termsEnglish},
+                              {Links::kPrivacyKoreanKey, &links.privacyKorean},
+                              {Links::kPrivacyEnglishKey, &links.privacyEnglish}}) {
+        auto value = file.Get(key);
+        if (!value) continue;
+        if (value->rfind("https://", 0) == 0 && value->size() > 8) {
+            *field = *value;
+        } else {
+            eng::Log::Error("Deployment settings: " + std::string(key) +
+                            " must be an https: address; the built-in one stays");
+            ok = false;
+        }
+    }
+    if (auto mail = file.Get(Links::kSupportMailKey)) {
+        const bool plain = mail->find('@') != std::string::npos &&
+                           mail->find_first_of("?&#%:/ \t") == std::string::npos;
+        if (plain) {
+            links.supportMail = *mail;
+        } else {
+            eng::Log::Error("Deployment settings: support_mail must be a plain mail address; "
+                            "the built-in one stays");
+            ok = false;
+        }
+    }
+    OptionDialog::SetLinks(links);
+    return ok;
+}
 } // namespace
 
 bool ApplyDeploymentSettings(const std::filesystem::path& path) {
@@ -66,7 +102,10 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
                                   "prefs_salt",       "store_page_url",
                                   "PLAYER_API_URL",   "REALM",
                                   "META_KEY_PREFIX",  "CmsID",
-                                  "analytics_url",    "signed_in_player"};
+                                  "analytics_url",    "signed_in_player",
+                                  "terms_url_ko",     "terms_url_en",
+                                  "privacy_url_ko",   "privacy_url_en",
+                                  "support_mail"};
     for (const auto& [key, value] : file.values) {
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
@@ -89,6 +128,7 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
     if (auto player = file.Get("signed_in_player"))
         QorvLib::QorvGameCenter::SetLocalPlayer(*player);
     ok = ApplyPlayerService(file) && ok;
+    ok = ApplyWebLinks(file) && ok;
     return ApplyPrefsProtection(file) && ok;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
+#include "services/AnalyticsSdkLayer.h"
 #include "services/QorvGameCenter.h"
 #include "startup/IntroScene.h"
 #include "startup/PlayScene.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         if (options.headless) std::printf("reefdash: ran %ld frames headless.\n", ran);
     }
     app::ClosePlatform();
+    AnalyticsSdkLayer::Shutdown(); // writes what is queued before the process goes
     eng::PlayerPrefs::Close();
     return status;
 }
