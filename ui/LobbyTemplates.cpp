@@ -26,7 +26,7 @@ using eng::Vector2;
 using namespace layout;
 using Type = UserDataManager::UserDataType;
 
-constexpr eng::Color kVeil = {0.0f, 0.1f, 0.22f, 0.6f}; // the play field shows, muted
+constexpr eng::Color kVeil = {0.0f, 0.1f, 0.22f, 0.8f}; // the play field shows, faintly
 
 SceneObject& SafeContent(SceneObject& root) {
     auto* content = SceneObject::Create("Content", &root.transform());
