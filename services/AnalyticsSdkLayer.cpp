@@ -57,7 +57,12 @@ public:
         _state = State::Checking;
         _log = eng::Device::DataDirectory() / std::string(kEventFileName);
         _offset = eng::Device::DataDirectory() / std::string(kOffsetFileName);
-        _worker = std::thread([this, log = _log] { Work(log); });
+        _worker = std::thread([this, log = _log, check = _check] { Work(log, check); });
+    }
+
+    void SetCheck(DependencyCheck check) {
+        std::lock_guard lock(_mutex);
+        _check = std::move(check);
     }
 
     std::shared_ptr<AnalyticsApp> App() {
@@ -146,6 +151,7 @@ private:
         _overflowing = _writeFailing = false;
         _app.reset();
         _url.clear();
+        _check = nullptr;
         _notes.clear();
         _stop = false;
     }
@@ -180,10 +186,22 @@ private:
         }
     }
 
-    void Work(std::filesystem::path log) {
+    static bool Passes(const DependencyCheck& check, std::string& error) {
+        try {
+            if (!check || check() == DependencyStatus::Available) return true;
+            error = "a dependency is missing";
+        } catch (const std::exception& e) {
+            error = std::string("the dependency check failed: ") + e.what();
+        } catch (...) {
+            error = "the dependency check failed";
+        }
+        return false;
+    }
+
+    void Work(std::filesystem::path log, DependencyCheck check) {
         AnalyticsEventFile file;
         std::string error;
-        const bool ok = file.Open(log, error);
+        const bool ok = Passes(check, error) && file.Open(log, error);
         std::vector<Done> waiting;
         {
             std::lock_guard lock(_mutex);
@@ -307,6 +325,7 @@ private:
     std::filesystem::path _log, _offset;
     std::shared_ptr<AnalyticsApp> _app;
     std::string _url;
+    DependencyCheck _check;
     std::size_t _batchEvents = kUploadBatchEvents;
     std::vector<std::string> _notes;
     std::atomic<bool> _stop{false};
@@ -333,6 +352,10 @@ public:
 
 void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
     TheLayer().Check(std::move(done));
+}
+
+void SetDependencyCheck(DependencyCheck check) {
+    TheLayer().SetCheck(std::move(check));
 }
 
 std::shared_ptr<AnalyticsApp> DefaultInstance() {

@@ -33,6 +33,11 @@ inline constexpr std::size_t kUploadBatchEvents = 100;
 // runs adds `done` to it; a call after it finished reports its result at once, on the caller's
 // thread.
 void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
+// What the check asks on its worker thread before the event file is opened: the layer is
+// ready only when this says Available and the file opens. Null (the default, and again after
+// Shutdown) asks nothing more. A check already running keeps the one it started with.
+using DependencyCheck = std::function<DependencyStatus()>;
+void SetDependencyCheck(DependencyCheck check);
 // The default app, or null before a successful check.
 std::shared_ptr<AnalyticsApp> DefaultInstance();
 
@@ -53,7 +58,8 @@ bool WaitForUpload(std::chrono::milliseconds limit);
 
 // Stops both threads promptly (what is queued is written first when the file is open; an
 // upload in flight is abandoned and sent again next time) and forgets the queue, the
-// readiness and the address, as at process start. Also runs at exit.
+// readiness, the address and the dependency check, as at process start. Also runs at exit.
+// Waits for a dependency check that is still running.
 void Shutdown();
 
 // The SDK that AnalyticsManager uses by default: a "####> Analytics: " debug line per event,

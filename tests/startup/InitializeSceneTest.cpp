@@ -8,6 +8,8 @@
 #include "ui/PlayGameDialog.h"
 
 #include <algorithm>
+#include <future>
+#include <utility>
 
 using testing_support::LoopbackService;
 using Step = InitializeScene::LobbyStep;
@@ -182,6 +184,72 @@ TEST_F(InitializeSceneTest, ARegistrationThatNeverAnswersCostsTheTimeOutThenTheL
     EXPECT_EQ(LineOf("####> Login Success"), -1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "FN_Login"), 0);
     EXPECT_GE(LineOf("QorvPush.RegisterPush()"), 0) << "the sequence went on";
+}
+
+// Holds the analytics readiness check back on its worker thread until released, at the latest
+// when it goes, so that the worker can end and be joined.
+class HeldAnalyticsCheck {
+public:
+    HeldAnalyticsCheck() {
+        AnalyticsSdkLayer::Shutdown(); // forget the readiness the fixture arranged
+        AnalyticsSdkLayer::SetDependencyCheck([release = _release.get_future().share()] {
+            release.wait();
+            return AnalyticsSdkLayer::DependencyStatus::Available;
+        });
+    }
+    ~HeldAnalyticsCheck() { Release(); }
+    HeldAnalyticsCheck(const HeldAnalyticsCheck&) = delete;
+    HeldAnalyticsCheck& operator=(const HeldAnalyticsCheck&) = delete;
+
+    void Release() {
+        if (std::exchange(_released, true)) return;
+        _release.set_value();
+    }
+
+private:
+    std::promise<void> _release;
+    bool _released = false;
+};
+
+TEST_F(InitializeSceneTest, NeitherServiceAnsweringCostsBothTimeOutsBehindTheSpinner) {
+    eng::Http::SetTimeouts(std::chrono::seconds(120), std::chrono::seconds(240));
+    LoopbackService service(LoopbackService::Kind::Silent);
+    UseService(service.Url());
+    HeldAnalyticsCheck analytics;
+    eng::Time::SetTimeScale(0);
+    world().LoadSceneNow(PlayScene::Name);
+    const float dt = 0.25f;
+    Step(1, dt); // the spinner comes in the first frame
+    bool spinnerStayed = true;
+    auto waitingFor = [&](auto done) {
+        return [&spinnerStayed, done] {
+            if (done()) return true;
+            spinnerStayed = spinnerStayed && LoadingPanel::Current();
+            return false;
+        };
+    };
+
+    float waited =
+        dt + StepUntil(waitingFor([this] { return LineOf("####> Start Login") >= 0; }), 70, dt);
+    EXPECT_NEAR(waited, 0.1f + InitializeScene::TIME_OUT, 3 * dt) << "the analytics wait";
+    waited += StepUntil(waitingFor([] { return Lobby() != nullptr; }), 70, dt);
+    ASSERT_TRUE(Lobby());
+    EXPECT_NEAR(waited, 0.1f + 2 * InitializeScene::TIME_OUT, 3 * dt);
+    EXPECT_TRUE(spinnerStayed) << "the spinner is up until the lobby comes";
+    EXPECT_FALSE(LoadingPanel::Current());
+    for (const char* line : {"####> InitAnalytics Success", "####> Login Success"})
+        EXPECT_EQ(LineOf(line), -1) << line;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "FN_Login"), 0);
+    EXPECT_TRUE(LoginManager::instance()->InitializedGame) << "the sequence went to its end";
+    EXPECT_FALSE(LoginManager::instance()->AnalyticsApp.load());
+
+    // The readiness that comes late is still taken, and the lobby stays.
+    analytics.Release();
+    AnalyticsSdkLayer::Shutdown(); // joins the worker once it has reported
+    Step();
+    EXPECT_TRUE(LoginManager::instance()->AnalyticsApp.load());
+    EXPECT_TRUE(Lobby());
+    EXPECT_FALSE(LoadingPanel::Current());
 }
 
 // The steps the sequence does not run: the platform sign-in, and the patcher.
