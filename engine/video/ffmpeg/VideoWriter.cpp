@@ -49,6 +49,9 @@ struct VideoWriter::Impl {
     bool Setup(int fps) {
         int rc = avformat_alloc_output_context2(&format, nullptr, "webm", file.c_str());
         if (rc < 0 || !format) return Fail("cannot make", rc);
+        // The clip is made at build time: the same frames must give the same bytes, so no
+        // random segment id and no library version strings in the file.
+        format->flags |= AVFMT_FLAG_BITEXACT;
         const AVCodec* encoder = avcodec_find_encoder_by_name("libvpx");
         if (!encoder) return Fail("no VP8 encoder for");
         stream = avformat_new_stream(format, nullptr);
@@ -65,6 +68,7 @@ struct VideoWriter::Impl {
         codec->bit_rate = std::max<std::int64_t>(200'000, std::int64_t{width} * height * fps / 8);
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        codec->flags |= AV_CODEC_FLAG_BITEXACT;
         av_opt_set(codec->priv_data, "deadline", "good", 0);
         av_opt_set(codec->priv_data, "cpu-used", "4", 0);
         if ((rc = avcodec_open2(codec, encoder, nullptr)) < 0) return Fail("cannot encode", rc);
