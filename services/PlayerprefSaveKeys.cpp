@@ -7,6 +7,7 @@
 #include "services/SaveReply.h"
 #include "storage/SecurityPlayerPrefs.h"
 #include "storage/UserDataManager.h"
+#include "util/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -69,10 +70,9 @@ template <class Set> Set Admitted(Set restored) {
 
 // The shortest text that reads back as the same float, so 0.1f travels as 0.1.
 double FloatAsSent(float value) {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const std::string text = NumberText(value);
     double sent = value;
-    std::from_chars(text, end, sent);
+    std::from_chars(text.data(), text.data() + text.size(), sent);
     return sent;
 }
 

@@ -10,8 +10,8 @@
 #include "storage/QorvGameProperty.h"
 #include "storage/SecurityPlayerPrefs.h"
 #include "storage/UserDataManager.h"
+#include "util/NumberText.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 using Type = UserDataManager::UserDataType;
@@ -22,12 +22,6 @@ namespace {
 
 // Every process reads it at start, so every payload this game writes holds it.
 constexpr Type kMarker = Type::FirstLogin;
-
-std::string NumberText(double value) {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
 
 // A "userinfo" copy: a JSON object of numbers named after entries. A name that is no entry is
 // skipped (a later version may know more entries); any value that is not a number makes the

@@ -19,9 +19,8 @@
 #include "ui/OptionDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
+#include "util/NumberText.h"
 
-#include <array>
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,31 +35,19 @@ UserDataManager& User() {
     return *UserDataManager::instance();
 }
 
-// The shortest text that reads back as the same number: 2 -> "2", 2.5 -> "2.5".
-std::string NumberText(double value) {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
-// A confirmation that closes itself on `closeOn`, and runs `onConfirm` on yes.
-void Ask(std::string_view key, bool activateCancel, Step closeOn, std::function<void()> onConfirm) {
-    ConfirmDialog* confirm = ConfirmDialog::CreateConfirmDialog(key, activateCancel);
+// A message with a lone ok button that closes it.
+void Notice(std::string_view key) {
+    ConfirmDialog* confirm = ConfirmDialog::CreateConfirmDialog(key, false);
     if (!confirm) {
         eng::Log::Warning("####> no confirmation for " + std::string(key));
         return;
     }
     eng::Ref<ConfirmDialog> asked(confirm);
     confirm->confirmStep
-        .Subscribe([asked, closeOn, onConfirm = std::move(onConfirm)](Step step) {
-            if (step == Step::Confirm && onConfirm) onConfirm();
-            if (step == closeOn && asked) asked->CloseDialog();
+        .Subscribe([asked](Step step) {
+            if (step == Step::Confirm && asked) asked->CloseDialog();
         })
         .AddTo(confirm->gameObject());
-}
-
-void Notice(std::string_view key) {
-    Ask(key, false, Step::Confirm, nullptr);
 }
 
 // One cloud read: the spinner goes down once, whichever of its ends comes first, and the
@@ -239,5 +226,5 @@ void LobbyDialog::RestoreFromCloud(UIDialog& owner, bool traceSteps,
 
 void LobbyDialog::DoBackButton() {
     if (UIDialogManager::instance()->GetLastDialog() != this) return;
-    Ask("str.quit", true, Step::Cancel, [] { eng::Device::Quit(); });
+    if (!ConfirmDialog::AskToQuit()) eng::Log::Warning("####> no confirmation for str.quit");
 }

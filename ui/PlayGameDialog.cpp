@@ -4,7 +4,6 @@
 #include "data/Setting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/device/Device.h"
 #include "engine/reactive/FrameStream.h"
 #include "engine/scene/SceneObject.h"
 #include "gameplay/ComboObject.h"
@@ -20,10 +19,9 @@
 #include "ui/FeverDialog.h"
 #include "ui/UIDialogManager.h"
 #include "ui/ingameOptionDialog.h"
+#include "util/NumberText.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -33,13 +31,6 @@ PlayingGameManager& Run() {
 
 float Setting(const char* key) {
     return Dovr::SettingData::GetValue(key);
-}
-
-// The shortest text that reads back as the same number: 70 -> "70", 2.5 -> "2.5".
-std::string ScoreText(double score) {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), score);
-    return std::string(buffer.data(), result.ptr);
 }
 } // namespace
 
@@ -63,7 +54,7 @@ void PlayGameDialog::Start() {
     UIDialog::Start();
     ExtensionPlayerData::Get(PlayingGameManager::DataType::GameScore)
         .Subscribe([this](double score) {
-            if (scorePointText) scorePointText->text = ScoreText(score);
+            if (scorePointText) scorePointText->text = NumberText(score);
         })
         .AddTo(gameObject());
     FillFeverGauge();
@@ -239,16 +230,6 @@ void PlayGameDialog::BtnOption() {
 void PlayGameDialog::DoBackButton() {
     auto* manager = UIDialogManager::instance();
     if (manager->GetLastDialog() != this) return;
-    ConfirmDialog* confirm = ConfirmDialog::CreateConfirmDialog("str.quit", true);
-    if (!confirm) {
+    if (!ConfirmDialog::AskToQuit())
         eng::Log::Warning("####> no quit confirmation; the run goes on");
-        return;
-    }
-    eng::Ref<ConfirmDialog> asked(confirm);
-    confirm->confirmStep
-        .Subscribe([asked](ConfirmDialog::ConfirmStep step) {
-            if (step == ConfirmDialog::ConfirmStep::Cancel && asked) asked->CloseDialog();
-            if (step == ConfirmDialog::ConfirmStep::Confirm) eng::Device::Quit();
-        })
-        .AddTo(confirm->gameObject());
 }

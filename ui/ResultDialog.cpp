@@ -19,22 +19,13 @@
 #include "ui/ReviewDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
-
-#include <array>
-#include <charconv>
+#include "util/NumberText.h"
 
 namespace {
 using UserData = UserDataManager::UserDataType;
 
 constexpr int kCrazyModeScore = 50;
 constexpr std::string_view kPlayScene = "PlayScene";
-
-// Shortest text that reads back as the same number: 70 -> "70", 2.5 -> "2.5".
-template <class T> std::string NumberText(T value) {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
 
 int Whole(double value) {
     return static_cast<int>(value);
