@@ -1,6 +1,7 @@
 #include "ui/ConfirmDialog.h"
 
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -13,6 +14,19 @@ ConfirmDialog* ConfirmDialog::CreateConfirmDialog(std::string_view key, bool act
     dialog->SetMessage(key);
     if (!activateCancel) dialog->HideCancelBtn();
     return dialog;
+}
+
+bool ConfirmDialog::AskToQuit() {
+    ConfirmDialog* confirm = CreateConfirmDialog("str.quit", true);
+    if (!confirm) return false;
+    eng::Ref<ConfirmDialog> asked(confirm);
+    confirm->confirmStep
+        .Subscribe([asked](ConfirmStep step) {
+            if (step == ConfirmStep::Cancel && asked) asked->CloseDialog();
+            if (step == ConfirmStep::Confirm) eng::Device::Quit();
+        })
+        .AddTo(confirm->gameObject());
+    return true;
 }
 
 void ConfirmDialog::Start() {

@@ -25,6 +25,9 @@ public:
     // A confirmation showing the text of `key`; with `activateCancel` false only a centred yes
     // button. Null when the dialog cannot be made.
     static ConfirmDialog* CreateConfirmDialog(std::string_view key, bool activateCancel);
+    // The back key's question on the lobby and the HUD: no closes it, yes quits. False when
+    // the dialog cannot be made.
+    static bool AskToQuit();
 
     void Start() override;
     void SetMessage(std::string_view stringKey);
