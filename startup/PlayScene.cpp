@@ -72,10 +72,14 @@ void Build() {
     auto* registry = SceneObject::Create("PlayGameStaticData")->AddComponent<PlayGameStaticData>();
 
     Transform* canvas = &MakeCanvas("Canvas", 0)->transform();
+    auto* background = SceneObject::Create("Background", canvas);
+    eng::RectTransform::StretchOver(*background);
+    background->AddComponent<Image>()->sprite = Resources::Load<Sprite>("Ingame/bg_patten01");
+    // The field wakes when the run's HUD first shows it: the character, the mode's countdown
+    // and the course are then the ones chosen in the lobby, not those of the previous visit.
     auto* field = SceneObject::Create("PlayField", canvas);
+    field->SetActive(false);
     eng::RectTransform::StretchOver(*field);
-    auto* background = field->AddComponent<Image>();
-    background->sprite = Resources::Load<Sprite>("Ingame/bg_patten01");
     field->AddComponent<Button>()->pressedColor =
         Color::white(); // the whole field is the touch panel
     auto* world = SceneObject::Create("World", &field->transform());
@@ -97,7 +101,8 @@ void Build() {
 
     MakeCanvas("EffectCanvas", 20);
     MakeCanvas("TopCanvas", 10);
-    SceneObject::Create("CameraControl")->AddComponent<CameraControl>();
+    // With the field: it follows the character the field makes when it wakes.
+    SceneObject::Create("CameraControl", &field->transform())->AddComponent<CameraControl>();
 
     // Last: its steps open dialogs on the canvases above.
     SceneObject::Create("InitializeScene")->AddComponent<InitializeScene>();
