@@ -1,3 +1,4 @@
+#include "ReferenceService.h"
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -5,7 +6,6 @@
 #include "engine/device/Device.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "server/PlayerService.h"
 #include "services/CloudFlags.h"
 #include "services/LoginManager.h"
 #include "services/PlayerprefSaveKeys.h"
@@ -28,44 +28,12 @@
 
 using namespace std::chrono_literals;
 using Type = UserDataManager::UserDataType;
+using testing_support::ReferenceService;
 using testing_support::TempDir;
 
 namespace {
 
 constexpr const char* kDevice = "e2e-device-7d21c0";
-
-// The reference player service on a free loopback port, over a database of its own.
-class ReferenceService {
-public:
-    explicit ReferenceService(const std::filesystem::path& db) {
-        player_service::ServiceConfig config;
-        config.port = 0;
-        config.db_path = db.string();
-        config.log = [](const std::string&) {};
-        _service = std::make_unique<player_service::PlayerService>(config);
-        _port = _service->Bind();
-        _runner = std::thread([this] { _service->Run(); });
-    }
-    ~ReferenceService() {
-        _service->Stop();
-        _runner.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
-    int port() const { return _port; }
-    // What the service holds under one of the game's files, read as any client would.
-    std::string GetMeta(const std::string& publicKey, const std::string& file) const {
-        httplib::Client client("127.0.0.1", _port);
-        httplib::MultipartFormDataItems form = {{"public_key", publicKey, "", ""},
-                                                {"key", "reefdash/" + file, "", ""}};
-        auto reply = client.Post("/player/get_meta/", form);
-        return reply && reply->status == 200 ? reply->body : "<failed>";
-    }
-
-private:
-    std::unique_ptr<player_service::PlayerService> _service;
-    std::thread _runner;
-    int _port = -1;
-};
 
 // A loopback port that accepts connections (the kernel completes them) and never answers.
 class SilentPort {
@@ -245,13 +213,7 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
 // Whatever the service does, every caller hears back, the cloud read's wait ends after its
 // 30 s of real time, and nothing kept on the device is lost.
 TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
-    httplib::Server failing;
-    failing.Post(".*", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 500;
-        res.set_content(R"({"success": false, "error": "database"})", "application/json");
-    });
-    int failingPort = failing.bind_to_any_port("127.0.0.1");
-    std::thread failingRunner([&] { failing.listen_after_bind(); });
+    testing_support::FailingService failing;
     SilentPort silent;
     std::string stoppedUrl;
     {
@@ -264,7 +226,7 @@ TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
         bool hangs;
     } cases[] = {
         {"stopped", stoppedUrl, false},
-        {"answering 500", "http://127.0.0.1:" + std::to_string(failingPort), false},
+        {"answering 500", failing.Url(), false},
         {"hanging", silent.Url(), true},
     };
     eng::Http::SetTimeouts(500ms, 1500ms);
@@ -307,8 +269,6 @@ TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
         Installation::login().OnReadCloudDataCompleted = nullptr;
         log.Clear();
     }
-    failing.stop();
-    failingRunner.join();
 }
 
 } // namespace

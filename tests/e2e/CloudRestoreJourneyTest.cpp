@@ -1,0 +1,210 @@
+#include "JourneyFixture.h"
+#include "ReferenceService.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "services/CloudFlags.h"
+#include "services/QorvGameCenter.h"
+#include "startup/InitializeScene.h"
+#include "storage/QorvGameProperty.h"
+#include "storage/SecurityPlayerPrefs.h"
+#include "support/LoopbackService.h"
+#include "ui/LoadingPanel.h"
+#include "ui/LobbyDialog.h"
+#include "ui/ResultDialog.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+using journey::Game;
+using testing_support::LoopbackService;
+using testing_support::ReferenceService;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Values = std::map<std::string, double>;
+
+class CloudRestoreJourneyTest : public ::testing::Test {
+protected:
+    testing_support::TempDir root{"reefdash-cloud-journey"};
+    eng::LogCapture log;
+
+    CloudRestoreJourneyTest() {
+        eng::Device::SetLanguageOverride("en");
+        eng::Device::SetUniqueIdentifierOverride("device-cloud-journey");
+        eng::Random::Seed(5);
+    }
+    ~CloudRestoreJourneyTest() override {
+        QorvLib::QorvGameCenter::SetLocalPlayer("");
+        eng::Device::Reset();
+    }
+
+    static bool Flag(std::string_view name) {
+        return QorvLib::QorvGameProperty::instance()->GetBool(name, false);
+    }
+    // Every user-data entry the installation holds, by name.
+    static Values Entries() {
+        Values values;
+        for (const auto& [type, entry] : Game::User().Entries())
+            values[std::string(UserDataManager::NameOf(type))] = entry->Value();
+        return values;
+    }
+    static Values Saved(const ReferenceService& service, const std::string& publicKey) {
+        auto json = nlohmann::json::parse(service.GetMeta(publicKey, "userinfo"), nullptr, false);
+        Values values;
+        if (!json.is_object()) return values;
+        for (const auto& [name, value] : json.items())
+            if (value.is_number()) values[name] = value.get<double>();
+        return values;
+    }
+    // The platform's player signs in, as the phone's game services do on their own.
+    static void SignIn(Game& game) {
+        QorvLib::QorvGameCenter::SetLocalPlayer("Mina");
+        QorvLib::QorvGameCenter::instance()->Login();
+        game.Frame();
+        EXPECT_TRUE(QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete());
+    }
+    // Real time for requests in flight to land.
+    static void Settle(Game& game) {
+        game.StepUntilAnswered([] { return false; }, 300ms);
+    }
+};
+
+// Installation 1 plays with the bot on every screen; its save reaches the service. On the
+// same device a new installation with a signed-in player reaches the lobby, taps the cloud
+// button and gets it all back behind the spinner; the button has nothing more to fetch after.
+TEST_F(CloudRestoreJourneyTest, ASavedGameComesBackThroughTheLobbysCloudButton) {
+    ReferenceService service(root / "players.sqlite");
+    Values played;
+    std::string publicKey;
+    {
+        Game first(service.Url(), 0.9f); // runs of a few dozen points
+        first.LaunchWithoutIntro();
+        int results = 0;
+        eng::Ref<ResultDialog> counted;
+        first.StepUntil(
+            [&] {
+                auto* result = UIDialogManager::instance()->Find<ResultDialog>();
+                if (result && result != counted.get()) {
+                    counted = result;
+                    ++results;
+                }
+                return results >= 2 && Game::Top<LobbyDialog>();
+            },
+            3600);
+        ASSERT_TRUE(Game::Top<LobbyDialog>()) << results << " results, then home";
+        Game::Bot(false);
+        publicKey = Game::User().PublicKey;
+        ASSERT_FALSE(publicKey.empty()) << "registered at start-up";
+        played = Entries();
+        EXPECT_GT(played["BestScoreInCrazyMode"], 0) << "the normal-mode best";
+        EXPECT_GT(played["GamePlayPerDay"], 0);
+        EXPECT_TRUE(
+            first.StepUntilAnswered([&] { return Saved(service, publicKey) == played; }, 10s))
+            << "every entry reaches the service";
+    }
+
+    Game second(service.Url());
+    second.LaunchWithoutIntro();
+    SignIn(second);
+    ASSERT_TRUE(second.StepUntilAnswered([] { return Game::Top<LobbyDialog>(); }, 10s));
+    LobbyDialog* lobby = second.WaitFor<LobbyDialog>(1);
+    ASSERT_TRUE(lobby);
+    Game::Bot(false);
+    EXPECT_EQ(Game::User().PublicKey, publicKey) << "the same device is the same player";
+    EXPECT_EQ(Game::User()[Game::Type::BestScoreInCrazyMode], 0);
+    Settle(second);
+    EXPECT_EQ(Saved(service, publicKey), played) << "a fresh start does not replace the save";
+
+    EXPECT_TRUE(lobby->crazyModeDarkBtn->activeSelf());
+    second.Tap(*lobby, "BtnCloud");
+    EXPECT_TRUE(LoadingPanel::Current()) << "the spinner while the service is read";
+    ASSERT_TRUE(second.StepUntilAnswered([] { return !LoadingPanel::Current(); }, 10s));
+    Values restored = Entries();
+    for (const auto& [name, value] : played) {
+        EXPECT_EQ(restored[name], value) << name;
+        EXPECT_EQ(SecurityPlayerPrefs::GetFloat(name, -1), value) << name << " on the device";
+    }
+    EXPECT_EQ(lobby->crazyModeDarkBtn->activeSelf(), played["IsOpenCrazyMode"] <= 0)
+        << "the lobby shows what came back";
+    EXPECT_TRUE(Flag(CloudFlags::did_checked_cloud_data));
+
+    // The restore goes back as this installation's save; then the button asks nothing more.
+    ASSERT_TRUE(second.StepUntilAnswered([] { return Flag(CloudFlags::wrote_userinfo); }, 10s));
+    Settle(second);
+    const int answered = service.answered();
+    EXPECT_GT(answered, 0);
+    log.Clear();
+    second.Tap(*lobby, "BtnCloud");
+    EXPECT_FALSE(LoadingPanel::Current()) << "up and down at once";
+    Settle(second);
+    EXPECT_EQ(service.answered(), answered) << "no request";
+    EXPECT_EQ(log.Count("####> ProceedCloudData : False"), 1);
+    EXPECT_EQ(Entries(), restored);
+}
+
+// A service that is gone, fails every request or never answers: the start-up still reaches
+// the lobby within its waits, the cloud button gives up, and the data of an earlier session
+// on the device is all still there.
+TEST_F(CloudRestoreJourneyTest, AFailingServiceStillLeadsToTheLobbyAndNothingLocalIsLost) {
+    LoopbackService stopped(LoopbackService::Kind::Refuses);
+    testing_support::FailingService failing;
+    LoopbackService hanging(LoopbackService::Kind::Silent);
+    struct Case {
+        const char* what;
+        std::string url;
+        bool hangs;
+    } cases[] = {
+        {"stopped", stopped.Url(), false},
+        {"answering 500", failing.Url(), false},
+        {"hanging", hanging.Url(), true},
+    };
+    const Values earlier = {{"FirstLogin", 1},       {"BestScoreInCrazyMode", 77},
+                            {"BestScore", 12},       {"Skin2", 1},
+                            {"CurrentCharacter", 2}, {"IsOpenCrazyMode", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game game(c.url);
+        for (const auto& [name, value] : earlier)
+            SecurityPlayerPrefs::SetFloat(name, static_cast<float>(value));
+        SecurityPlayerPrefs::Save();
+
+        game.LaunchWithoutIntro();
+        SignIn(game);
+        // Large real-time steps: the start-up's waits count real time.
+        const float dt = 0.25f;
+        float waited = 0;
+        ASSERT_TRUE(game.StepUntilAnswered(
+            [&] {
+                waited += dt;
+                return Game::Top<LobbyDialog>() != nullptr;
+            },
+            30s, dt));
+        EXPECT_LE(waited, 0.1f + InitializeScene::TIME_OUT + 3 * dt);
+        if (c.hangs) {
+            EXPECT_GE(waited, InitializeScene::TIME_OUT) << "the registration's wait";
+        }
+        EXPECT_EQ(log.Count("PlayerAPI Failed.player/register") > 0, !c.hangs);
+        LobbyDialog* lobby = game.WaitFor<LobbyDialog>(1);
+        ASSERT_TRUE(lobby);
+        Game::Bot(false);
+
+        game.Tap(*lobby, "BtnCloud");
+        ASSERT_TRUE(game.StepUntilAnswered([] { return !LoadingPanel::Current(); }, 10s));
+        EXPECT_FALSE(Flag(CloudFlags::did_checked_cloud_data)) << "the one restore is not spent";
+        Settle(game);
+        for (const auto& [name, value] : earlier) {
+            Game::Type type;
+            ASSERT_TRUE(UserDataManager::FromName(name, type));
+            EXPECT_EQ(Game::User()[type], value) << name;
+            EXPECT_EQ(SecurityPlayerPrefs::GetFloat(name, -1), value) << name << " on the device";
+        }
+        EXPECT_FALSE(lobby->crazyModeDarkBtn->activeSelf());
+        EXPECT_EQ(lobby->scrollSnap->currentPage(), 2);
+        EXPECT_FALSE(lobby->scrollContents->GetChild(2)->GetChild(0)->gameObject().activeSelf());
+        log.Clear();
+    }
+}
+
+} // namespace
