@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
         PlayScene::Register();
         PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1));
         engine.world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
+        // A desktop player named in the settings is signed in by the platform at launch, as a
+        // phone signs in its owner; the game itself never starts a sign-in.
+        if (!QorvLib::QorvGameCenter::LocalPlayer().empty())
+            QorvLib::QorvGameCenter::instance()->Login();
         long ran = engine.Run(frames);
         if (platform.offscreen && !platform.offscreen->SaveScreenshot(*options.screenshot))
             status = 1;
