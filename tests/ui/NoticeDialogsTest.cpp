@@ -234,11 +234,15 @@ TEST_F(CheerUpTest, TapsGoThroughToThePlayField) {
 TEST_F(CheerUpTest, TheBackKeyOpensTheInGameOptionsOnlyWhenItIsTheLastDialog) {
     CheerUpDialog* d = Open();
     {
+        // A layout that brings no dialog (registered here, so other tests' real layout cannot
+        // stand in for it when the binary runs them all in one process).
+        eng::Templates::Register("DialogPrefab/ingameOptionDialog",
+                                 [](SceneObject& root) { root.AddComponent<RectTransform>(); });
         LogCapture log(true);
         Input::PushBackKey();
         Step(1);
-        EXPECT_EQ(log.Count("dialog prefab none : DialogPrefab/ingameOptionDialog"), 1)
-            << "no options yet: logged, and the run goes on";
+        EXPECT_EQ(log.Count("dialog prefab without a dialog : DialogPrefab/ingameOptionDialog"), 1)
+            << "no options: logged, and the run goes on";
         EXPECT_EQ(manager().dialogs.size(), 1);
     }
 

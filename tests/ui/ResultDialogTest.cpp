@@ -308,7 +308,9 @@ TEST_F(ResultTest, HomeAndTheBackKeyReloadWithoutARetry) {
 TEST_F(ResultTest, AMedalComesWithItsPictureAndTheBubbleFitsItsText) {
     ResultDialog* d = Result(75); // gold: grade 20
     EXPECT_EQ(d->medalPath(), "Medal/medal_gold");
-    ASSERT_EQ(d->medalPos->transform().childCount(), 1u);
+    // The medal is the node's first child (the fire effect, where its template is registered,
+    // burns beside it).
+    ASSERT_GE(d->medalPos->transform().childCount(), 1u);
     auto* medal = d->medalPos->transform().GetChild(0)->gameObject().GetComponent<Image>();
     ASSERT_NE(medal, nullptr);
     EXPECT_NE(medal->sprite, nullptr);
