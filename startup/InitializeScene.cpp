@@ -23,6 +23,16 @@ namespace {
 using Funnel = AnalyticsManager::FUNNEL_EVT;
 constexpr int kTargetFrameRate = 60;
 constexpr int kPushIconColor = 16752;
+constexpr const char* kAnalyticsReady = "####> InitAnalytics Success";
+
+// An answer after the time-out still gets its line, from the account manager, which outlives
+// the scene that stopped waiting.
+eng::Routine LogLateAnalyticsAnswer(std::shared_ptr<std::atomic<bool>> done,
+                                    std::shared_ptr<std::atomic<bool>> ok) {
+    eng::WaitUntil answered{[done] { return done->load(); }};
+    co_await std::move(answered);
+    if (ok->load()) eng::Log::Debug(kAnalyticsReady);
+}
 } // namespace
 
 void InitializeScene::Awake() {
@@ -127,7 +137,10 @@ eng::Routine InitializeScene::InitAnalytics() {
     };
     LoginManager::instance()->InitAnalytics();
     co_await WaitForCompletion(done);
-    if (ok->load()) eng::Log::Debug("####> InitAnalytics Success");
+    if (!done->load())
+        LoginManager::instance()->StartRoutine(LogLateAnalyticsAnswer(done, ok));
+    else if (ok->load())
+        eng::Log::Debug(kAnalyticsReady);
 }
 
 eng::Routine InitializeScene::Login() {

@@ -248,6 +248,7 @@ TEST_F(InitializeSceneTest, NeitherServiceAnsweringCostsBothTimeOutsBehindTheSpi
     AnalyticsSdkLayer::Shutdown(); // joins the worker once it has reported
     Step();
     EXPECT_TRUE(LoginManager::instance()->AnalyticsApp.load());
+    EXPECT_NE(LineOf("####> InitAnalytics Success"), -1) << "a late answer still logs";
     EXPECT_TRUE(Lobby());
     EXPECT_FALSE(LoadingPanel::Current());
 }
