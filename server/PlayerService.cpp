@@ -1,6 +1,7 @@
 #include "server/PlayerService.h"
 
 #include <chrono>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sys/socket.h>
@@ -22,9 +23,9 @@ std::string OperationOf(const std::string& path) {
 }
 
 // The named fields of a multipart form, checked against the limits; `error` is set instead
-// when the form cannot be used.
+// when the form cannot be used. The fields view the parts of the request.
 struct Form {
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     int error_status = 0;
     std::string error;
 };
@@ -41,11 +42,13 @@ Form ReadForm(const httplib::Request& request, std::initializer_list<const char*
         return refuse(400, "expected a multipart/form-data body");
     if (request.files.size() > limits.max_fields)
         return refuse(400, "more than " + std::to_string(limits.max_fields) + " form fields");
+    form.fields.reserve(names.size());
     for (const char* name : names) {
-        const size_t count = request.files.count(name);
-        if (count == 0) return refuse(400, std::string("missing field \"") + name + "\"");
-        if (count > 1) return refuse(400, std::string("field \"") + name + "\" given twice");
-        const std::string& content = request.get_file_value(name).content;
+        const auto [first, last] = request.files.equal_range(name);
+        if (first == last) return refuse(400, std::string("missing field \"") + name + "\"");
+        if (std::next(first) != last)
+            return refuse(400, std::string("field \"") + name + "\" given twice");
+        const std::string& content = first->second.content;
         const size_t limit =
             std::string_view(name) == "value" ? limits.max_value_bytes : limits.max_key_bytes;
         if (content.size() > limit)
@@ -152,7 +155,9 @@ void PlayerService::Serve(const std::string& operation, const httplib::Request& 
         reply = Refuse(500, "storage failure; nothing was stored");
     }
     response.status = reply.status;
-    response.set_content(reply.body, reply.content_type);
+    // Moved rather than copied through set_content: a stored value may be 256 KiB.
+    response.body = std::move(reply.body);
+    response.set_header("Content-Type", reply.content_type);
     Log(operation, reply.status, reply.player);
 }
 
@@ -165,8 +170,8 @@ Reply PlayerService::Dispatch(const std::string& operation, const httplib::Reque
 Reply PlayerService::Register(const httplib::Request& request) {
     Form form = ReadForm(request, {"realm", "device_id"}, config_.limits);
     if (form.error_status) return Refuse(form.error_status, form.error);
-    const std::string& realm = form.fields[0];
-    const std::string& device_id = form.fields[1];
+    const std::string_view realm = form.fields[0];
+    const std::string_view device_id = form.fields[1];
     if (realm.empty() || device_id.empty())
         return Refuse(400, "\"realm\" and \"device_id\" must not be empty");
     Player player = store_.Register(realm, device_id);
@@ -182,7 +187,7 @@ Reply PlayerService::SetMeta(const httplib::Request& request) {
     if (form.fields[1].empty()) return Refuse(400, "\"key\" must not be empty");
     auto player = store_.SetMeta(form.fields[0], form.fields[1], form.fields[2]);
     if (!player) return Refuse(403, "unknown private key");
-    return {200, nlohmann::json{{"success", true}}.dump(), "application/json", *player};
+    return {200, R"({"success":true})", "application/json", *player};
 }
 
 Reply PlayerService::GetMeta(const httplib::Request& request) {

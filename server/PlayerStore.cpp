@@ -3,6 +3,7 @@
 #include "server/Secrets.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -58,7 +59,7 @@ namespace {
 constexpr size_t kKeyBytes = 16; // 128-bit keys
 constexpr size_t kNameBytes = 4;
 constexpr int kNameAttempts = 8;
-constexpr auto kPollWaitLimit = std::chrono::microseconds(300);
+constexpr auto kPollWaitLimit = std::chrono::microseconds(50);
 
 constexpr const char* kFindDevice =
     "SELECT name, public_key, private_key FROM players WHERE device_hash = ?";
@@ -82,10 +83,8 @@ class Statement {
 public:
     Statement(SqliteConnection& connection, const char* sql)
         : db_(connection.Handle()), stmt_(connection.Prepared(sql)) {}
-    ~Statement() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
+    // Every use binds every parameter, so the old bindings need no clearing.
+    ~Statement() { sqlite3_reset(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -185,6 +184,96 @@ private:
     std::unique_ptr<SqliteConnection> connection_;
 };
 
+// Folds the WAL back into the database on a thread and connection of its own, so that requests
+// seldom wait behind a checkpoint and its two fsyncs while the one writer is held. The writer's
+// commit hook asks for one at the WAL length at which SQLite would checkpoint by itself. The WAL
+// only starts over once a checkpoint has caught up with the writer, which one running beside
+// steady writes never quite does; so at a few times that length the writer waits for the one
+// running, if any, and folds back the rest itself, which then is little.
+class PlayerStore::Checkpointer {
+public:
+    // The connection keeps SQLite's default synchronous=FULL, under which a checkpoint syncs as
+    // under NORMAL: the WAL before, the database after.
+    explicit Checkpointer(const std::string& path) : connection_(path, SQLITE_OPEN_READWRITE) {
+        // A connection that has not read the file yet does not know it is in WAL mode and
+        // takes a checkpoint for a no-op.
+        connection_.Exec("SELECT count(*) FROM sqlite_master");
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wanted_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // A WAL hook: runs on the writer after each commit.
+    static int OnCommit(void* self, sqlite3* writer, const char*, int wal_frames) {
+        auto& checkpointer = *static_cast<Checkpointer*>(self);
+        if (wal_frames >= kWriterCheckpointFrames)
+            checkpointer.CatchUp(writer);
+        else if (wal_frames >= kCheckpointFrames)
+            checkpointer.Request();
+        return SQLITE_OK;
+    }
+
+private:
+    static constexpr int kCheckpointFrames = 1000; // SQLite's own default, about 4 MiB
+    static constexpr int kWriterCheckpointFrames = 4 * kCheckpointFrames;
+
+    void Request() {
+        if (due_.load(std::memory_order_relaxed)) return; // asked already, not yet begun
+        {
+            std::lock_guard lock(mutex_);
+            due_ = true;
+        }
+        wanted_.notify_one();
+    }
+    // Passive: copies what no reader still needs and never waits for anyone. A failure leaves
+    // the WAL as it was, to be folded back by the next one.
+    static void Checkpoint(sqlite3* db) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    void CatchUp(sqlite3* writer) {
+        std::unique_lock lock(mutex_); // and no other begins meanwhile
+        idle_.wait(lock, [this] { return !running_; });
+        Checkpoint(writer);
+    }
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wanted_.wait(lock, [this] { return due_ || stopping_; });
+            if (stopping_) return;
+            due_ = false;
+            running_ = true;
+            lock.unlock();
+            Checkpoint(connection_.Handle());
+            lock.lock();
+            running_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    SqliteConnection connection_; // used by the thread only
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::condition_variable idle_;
+    std::atomic<bool> due_ = false; // set under mutex_; read without it by the hook
+    bool running_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+void PlayerStore::ConfigureSqlite() {
+    // SQLite counts every allocation under one process-wide mutex, on which all request threads
+    // then queue; nothing reads the counts.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 PlayerStore::PlayerStore(const std::string& path)
     : path_(path), writer_(std::make_unique<SqliteConnection>(path, SQLITE_OPEN_READWRITE |
                                                                         SQLITE_OPEN_CREATE)) {
@@ -204,10 +293,15 @@ PlayerStore::PlayerStore(const std::string& path)
                   "value BLOB NOT NULL, PRIMARY KEY(player_id, key)) WITHOUT ROWID");
     // The file holds every player's keys; its journal files inherit this mode.
     ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    checkpointer_ = std::make_unique<Checkpointer>(path);
+    // Replaces SQLite's own checkpoint on commit, which would run on the request's thread.
+    sqlite3_wal_hook(writer_->Handle(), &Checkpointer::OnCommit, checkpointer_.get());
 }
 
 PlayerStore::~PlayerStore() {
     idle_readers_.clear();
+    sqlite3_wal_hook(writer_->Handle(), nullptr, nullptr);
+    checkpointer_.reset();
     // Folding the WAL back leaves one self-contained file after a clean stop.
     sqlite3_exec(writer_->Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
@@ -222,42 +316,47 @@ std::optional<Player> PlayerStore::FindDevice(SqliteConnection& connection,
 struct PlayerStore::PendingWrite {
     const std::function<void(SqliteConnection&)>& apply;
     std::exception_ptr failure;
-    std::atomic<bool> done = false;
-    std::condition_variable woken;
+    std::atomic<bool> done = false; // set last: the committing thread leaves it alone after that
 };
 
 void PlayerStore::Write(const std::function<void(SqliteConnection&)>& apply) {
-    PendingWrite mine{apply, nullptr, false, {}};
+    PendingWrite mine{apply, nullptr, false};
     std::unique_lock lock(writes_mutex_);
     queued_.push_back(&mine);
-    if (committing_) {
-        // A batch is committing; the next one usually follows within tens of microseconds, far
-        // sooner than a sleeping thread is woken on a busy machine, so poll before sleeping.
+    while (committing_) {
+        // A batch usually ends within tens of microseconds, sooner than a sleeping thread is
+        // woken on a busy machine, so poll for about that long, then sleep. All waiters sleep on
+        // one counter, so the committing thread wakes them with one call, not one per write.
+        const unsigned seen = batches_committed_.load();
         lock.unlock();
         const auto give_up = std::chrono::steady_clock::now() + kPollWaitLimit;
-        while (!mine.done.load(std::memory_order_acquire) && committing_.load() &&
-               std::chrono::steady_clock::now() < give_up)
+        while (batches_committed_.load() == seen && std::chrono::steady_clock::now() < give_up)
             std::this_thread::yield();
-        lock.lock();
-    }
-    mine.woken.wait(lock, [&] { return mine.done.load() || !committing_; });
-    if (!mine.done) {
-        // No transaction is committing: this thread commits everything queued, its own included.
-        committing_ = true;
-        std::vector<PendingWrite*> batch;
-        batch.swap(queued_);
-        lock.unlock();
-        std::exception_ptr failure = CommitBatch(batch);
-        lock.lock();
-        for (PendingWrite* write : batch) {
-            write->failure = failure;
-            write->done.store(true, std::memory_order_release);
-            write->woken.notify_one();
+        batches_committed_.wait(seen);
+        // Ours may have been committed in the batch that ended, or in one begun since.
+        if (!mine.done.load(std::memory_order_acquire)) lock.lock();
+        if (mine.done.load(std::memory_order_acquire)) {
+            if (mine.failure) std::rethrow_exception(mine.failure);
+            return;
         }
-        committing_ = false;
-        if (!queued_.empty()) queued_.front()->woken.notify_one();
     }
-    if (mine.failure) std::rethrow_exception(mine.failure);
+    // No transaction is committing: this thread commits everything queued, its own included.
+    committing_ = true;
+    std::vector<PendingWrite*> batch;
+    batch.swap(queued_);
+    lock.unlock();
+    const std::exception_ptr failure = CommitBatch(batch);
+    for (PendingWrite* write : batch) {
+        if (write == &mine) continue;
+        write->failure = failure;
+        write->done.store(true, std::memory_order_release);
+    }
+    lock.lock();
+    committing_ = false;
+    lock.unlock();
+    batches_committed_.fetch_add(1);
+    batches_committed_.notify_all();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // A failure rolls back the whole batch and is reported to every write in it; failures are
@@ -277,7 +376,11 @@ std::exception_ptr PlayerStore::CommitBatch(const std::vector<PendingWrite*>& ba
 Player PlayerStore::Register(std::string_view realm, std::string_view device_id) {
     const std::string device_hash = DeviceHash(realm, device_id);
     // Most registrations come from a device seen before; they need no write.
-    if (auto known = FindDevice(*ReaderLease(*this), device_hash)) return *known;
+    if (auto known = devices_.Find(device_hash)) return *known;
+    if (auto known = FindDevice(*ReaderLease(*this), device_hash)) {
+        devices_.Remember(device_hash, *known);
+        return *known;
+    }
 
     Player player;
     Write([&](SqliteConnection& writer) {
@@ -295,27 +398,34 @@ Player PlayerStore::Register(std::string_view realm, std::string_view device_id)
         }
         throw StoreError("could not draw a unique player name");
     });
+    devices_.Remember(device_hash, player);
     return player;
 }
 
-std::optional<PlayerStore::Owner> PlayerStore::FindWriter(SqliteConnection& connection,
-                                                          std::string_view private_key) {
+std::optional<PlayerStore::Owner> PlayerStore::FindOwner(SqliteConnection& connection,
+                                                         const std::string& private_hash) {
     Statement find(connection, kFindByPrivate);
-    if (!find.Bind(Sha256(private_key)).Step()) return std::nullopt;
-    if (!SecretsEqual(find.Text(2), private_key)) return std::nullopt;
-    return Owner{find.Int(0), find.Text(1)};
+    if (!find.Bind(private_hash).Step()) return std::nullopt;
+    return Owner{find.Int(0), find.Text(1), find.Text(2)};
 }
 
 std::optional<std::string> PlayerStore::SetMeta(std::string_view private_key, std::string_view key,
                                                 std::string_view value) {
-    std::optional<std::string> name;
+    // Everything but the write itself is done outside, to keep the one writer free for it.
+    const std::string private_hash = Sha256(private_key);
+    std::optional<Owner> owner = owners_.Find(private_hash);
+    const bool remembered = owner.has_value();
     Write([&](SqliteConnection& writer) {
-        auto owner = FindWriter(writer, private_key);
-        if (!owner) return;
+        if (!remembered) owner = FindOwner(writer, private_hash);
+        if (!owner || !SecretsEqual(owner->private_key, private_key)) {
+            owner.reset();
+            return;
+        }
         Statement(writer, kUpsertMeta).Bind(owner->id).Bind(key).Bind(value).Step();
-        name = std::move(owner->name);
     });
-    return name;
+    if (!owner) return std::nullopt;
+    if (!remembered) owners_.Remember(private_hash, *owner);
+    return std::move(owner->name);
 }
 
 std::optional<MetaRead> PlayerStore::GetMeta(std::string_view public_key, std::string_view key) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "server/HashCache.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,9 +35,14 @@ struct MetaRead {
 // The players and their stored values in one SQLite file (WAL, synchronous NORMAL). Lookups run
 // in parallel on reading connections, one per request thread that needs one. Writes share the
 // one writing connection: those that arrive while a transaction commits are committed together
-// in the next one, and each is acknowledged only once its transaction is.
+// in the next one, and each is acknowledged only once its transaction is. Players never change
+// once committed, so they are also remembered in memory; checkpoints run on a thread of their own.
 class PlayerStore {
 public:
+    // Process-wide settings for a process that serves: call before any thread uses SQLite (it is
+    // not thread-safe then); once SQLite is in use it changes nothing.
+    static void ConfigureSqlite();
+
     explicit PlayerStore(const std::string& path);
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
@@ -51,13 +57,15 @@ public:
 
 private:
     class ReaderLease;
+    class Checkpointer;
     struct Owner {
         long long id;
         std::string name;
+        std::string private_key;
     };
-    // The player owning `private_key`, found by its hash and then compared in constant time.
-    static std::optional<Owner> FindWriter(SqliteConnection& connection,
-                                           std::string_view private_key);
+    static constexpr size_t kCachedPlayers = 1 << 16; // at most about 20 MiB per cache
+    static std::optional<Owner> FindOwner(SqliteConnection& connection,
+                                          const std::string& private_hash);
     static std::optional<Player> FindDevice(SqliteConnection& connection, const std::string& hash);
 
     struct PendingWrite;
@@ -68,11 +76,15 @@ private:
 
     std::string path_;
     std::unique_ptr<SqliteConnection> writer_; // used by the thread committing a batch only
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::mutex writes_mutex_;
     std::vector<PendingWrite*> queued_;
-    std::atomic<bool> committing_ = false; // set under writes_mutex_; polled without it
+    bool committing_ = false; // under writes_mutex_
+    std::atomic<unsigned> batches_committed_ = 0;
     std::mutex readers_mutex_;
     std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
+    HashCache<Player> devices_{kCachedPlayers}; // by device hash
+    HashCache<Owner> owners_{kCachedPlayers};   // by private key hash
 };
 
 } // namespace player_service

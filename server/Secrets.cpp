@@ -1,5 +1,6 @@
 #include "server/Secrets.h"
 
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -23,11 +24,16 @@ std::string RandomHex(size_t bytes) {
 }
 
 std::string Sha256(std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
     // Fetched once: looking the algorithm up on every call takes a lock shared by all threads.
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    if (!sha256 || EVP_Digest(data.data(), data.size(), digest, &length, sha256, nullptr) != 1)
+    // One context per thread, reused: a fresh one per hash costs allocations and their locks.
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(),
+                                                                                  EVP_MD_CTX_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!sha256 || !context || EVP_DigestInit_ex2(context.get(), sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
         throw std::runtime_error("digest failed");
     return std::string(reinterpret_cast<const char*>(digest), length);
 }

@@ -1,13 +1,14 @@
+#include "server/LogLine.h"
 #include "server/PlayerService.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <pthread.h>
 #include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string DefaultDbPath() {
 } // namespace
 
 int main(int argc, char** argv) {
+    player_service::PlayerStore::ConfigureSqlite();
     player_service::ServiceConfig config;
     CLI::App app{"Reefdash player service: accounts and stored values over HTTP"};
     app.add_option("--bind", config.bind, "Address to listen on")->capture_default_str();
@@ -41,10 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::mutex log_mutex;
-    config.log = [&log_mutex](const std::string& line) {
-        std::lock_guard lock(log_mutex);
-        std::cerr << "player-service: " << line << std::endl;
+    config.log = [](const std::string& line) {
+        player_service::WriteLogLine(STDERR_FILENO, "player-service: ", line);
     };
 
     // Signals are taken by one thread so that stopping runs outside a signal handler; the

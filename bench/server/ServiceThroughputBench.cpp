@@ -3,6 +3,7 @@
 // both, so the gap is what the service itself adds: form checks, hashing, SQLite and the log
 // line. Every client thread holds one keep-alive connection. "req_per_s" is the library's rate;
 // "vs_bare" is ours over the bare run just before, both as requests over the run's wall time.
+#include "server/LogLine.h"
 #include "server/PlayerService.h"
 #include "tests/support/TempDir.h"
 
@@ -10,14 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -28,12 +29,14 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kRealm = "bubblefin_reefdash";
 constexpr const char* kSaveKey = "reefdash/userinfo";
 
-// Register: a device seen before, as at every launch; RegisterNew: a first launch.
-enum class Operation { Register, RegisterNew, SetMeta, GetMeta };
+// Register: a device seen before, as at every launch; RegisterNew: a first launch. SetMeta stores
+// the same save again, which SQLite finds unchanged and writes nothing of; SetMetaChanged stores
+// a save whose play count went up, as after a run, so every commit writes a page.
+enum class Operation { Register, RegisterNew, SetMeta, SetMetaChanged, GetMeta };
 enum class Target { Bare, Ours };
 
-// What the game sends as its cloud save: one number per user-data entry.
-std::string UserInfoPayload() {
+// What the game sends as its cloud save: one number per user-data entry, `plays` being one.
+std::string UserInfoPayload(double plays = 130) {
     static const char* const names[] = {"FirstLogin",
                                         "BgmVolume",
                                         "SoundVolume",
@@ -57,6 +60,7 @@ std::string UserInfoPayload() {
     double value = 1;
     for (const char* name : names)
         payload[name] = value++ * 13.0;
+    payload["GamePlayPerDay"] = plays;
     return payload.dump();
 }
 
@@ -72,15 +76,16 @@ public:
 
 private:
     Servers() {
-        // The service's own binary writes one line per request to stderr behind a lock; this
-        // does the same into the void so the figures carry that cost.
-        log_sink_.open("/dev/null");
+        player_service::PlayerStore::ConfigureSqlite(); // as the service's own binary does
+        // The service's own binary writes one line per request to stderr; this writes the same
+        // lines the same way into the void so the figures carry that cost.
+        log_sink_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (log_sink_ < 0) std::abort();
         ServiceConfig config;
         config.port = 0;
         config.db_path = (dir_ / "players.sqlite").string();
         config.log = [this](const std::string& line) {
-            std::lock_guard lock(log_mutex_);
-            log_sink_ << "player-service: " << line << std::endl;
+            player_service::WriteLogLine(log_sink_, "player-service: ", line);
         };
         ours_ = std::make_unique<PlayerService>(config);
         ours_port_ = ours_->Bind();
@@ -109,11 +114,11 @@ private:
         ours_.reset();
         bare_.stop();
         bare_runner_.join();
+        ::close(log_sink_);
     }
 
     testing_support::TempDir dir_{"reefdash-service-bench"};
-    std::mutex log_mutex_;
-    std::ofstream log_sink_;
+    int log_sink_ = -1;
     std::unique_ptr<PlayerService> ours_;
     std::thread ours_runner_;
     int ours_port_ = -1;
@@ -154,6 +159,7 @@ const char* PathOf(Operation operation) {
     case Operation::RegisterNew:
         return "/player/register/";
     case Operation::SetMeta:
+    case Operation::SetMetaChanged:
         return "/player/set_meta/";
     case Operation::GetMeta:
         return "/player/get_meta/";
@@ -184,7 +190,7 @@ void BM_Service(benchmark::State& state, Operation operation, Target target) {
     const std::string device = NewDeviceId();
     httplib::MultipartFormDataItems form;
     if (operation == Operation::Register) form = Form({{"realm", kRealm}, {"device_id", device}});
-    if (operation == Operation::SetMeta)
+    if (operation == Operation::SetMeta || operation == Operation::SetMetaChanged)
         form =
             Form({{"private_key", account["private_key"]}, {"key", kSaveKey}, {"value", payload}});
     if (operation == Operation::GetMeta)
@@ -193,6 +199,7 @@ void BM_Service(benchmark::State& state, Operation operation, Target target) {
 
     Clock::time_point start;
     bool first = true;
+    double plays = 130;
     const char* failure = nullptr;
     for (auto _ : state) {
         if (first) {
@@ -204,6 +211,7 @@ void BM_Service(benchmark::State& state, Operation operation, Target target) {
         if (failure) continue;
         if (operation == Operation::RegisterNew)
             form = Form({{"realm", kRealm}, {"device_id", NewDeviceId()}});
+        if (operation == Operation::SetMetaChanged) form[2].content = UserInfoPayload(++plays);
         auto reply = client.Post(path, form);
         if (!reply || reply->status != 200)
             failure = "request failed";
@@ -237,6 +245,7 @@ const bool registered = [] {
         {"register", Operation::Register},
         {"set_meta", Operation::SetMeta},
         {"get_meta", Operation::GetMeta},
+        {"set_meta_changed", Operation::SetMetaChanged},
         {"register_new", Operation::RegisterNew}};
     for (const auto& [name, operation] : operations) {
         for (int clients : {1, 4, 16}) {

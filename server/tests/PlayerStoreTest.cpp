@@ -2,7 +2,9 @@
 
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -92,6 +94,25 @@ TEST(PlayerStoreTest, AcknowledgedWritesSurviveAKilledProcess) {
         ASSERT_TRUE(read);
         ASSERT_EQ(read->value, "v" + std::to_string(i)) << "acknowledged write " << i << " lost";
     }
+}
+
+// Checkpoints run beside the requests: under steady writes what they wrote reaches the database
+// file itself, and the WAL stops growing at a bound instead of taking in every write.
+TEST(PlayerStoreTest, SteadyWritesReachTheDatabaseAndKeepTheWalBounded) {
+    TempDir dir("player-store-test");
+    const std::string path = (dir / "players.sqlite").string();
+    PlayerStore store(path);
+    const Player owner = store.Register("reef_dash", "device-a");
+    const std::string value(2000, 'v');
+    constexpr int kWrites = 16000; // a page or more each: over 64 MiB of WAL if never folded back
+    for (int i = 0; i < kWrites; ++i)
+        ASSERT_TRUE(store.SetMeta(owner.private_key, "k" + std::to_string(i), value));
+    auto database_bytes = [&] { return std::filesystem::file_size(path); };
+    // Folded back on another thread: give it time on a loaded machine before judging.
+    for (int i = 0; i < 100 && database_bytes() < 16'000'000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(database_bytes(), 16'000'000u);
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), 20'000'000u);
 }
 
 } // namespace
