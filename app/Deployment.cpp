@@ -1,6 +1,7 @@
 #include "app/Deployment.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/WebAddress.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/LoginManager.h"
 #include "services/QorvGameCenter.h"
@@ -70,7 +71,7 @@ bool ApplyWebLinks(const util::SettingsFile& file) {
                               {Links::kPrivacyEnglishKey, &links.privacyEnglish}}) {
         auto value = file.Get(key);
         if (!value) continue;
-        if (value->rfind("https://", 0) == 0 && value->size() > 8) {
+        if (eng::IsWebAddress(*value, eng::WebScheme::HttpsOnly)) {
             *field = *value;
         } else {
             eng::Log::Error("Deployment settings: " + std::string(key) +
@@ -112,7 +113,7 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
     }
     bool ok = true;
     if (auto store = file.Get("store_page_url")) {
-        if (store->rfind("https://", 0) == 0) {
+        if (eng::IsWebAddress(*store, eng::WebScheme::HttpsOnly)) {
             StorePage::Set(*store);
         } else {
             eng::Log::Error("Deployment settings: store_page_url must be an https: address; the "

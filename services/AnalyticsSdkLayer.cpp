@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/net/WebAddress.h"
 #include "services/AnalyticsApp.h"
 #include "services/AnalyticsEventFile.h"
 #include "services/AnalyticsManager.h"
@@ -25,16 +26,6 @@ constexpr std::size_t kMaxNotes = 32;
 constexpr std::chrono::seconds kFirstRetry{1};
 constexpr std::chrono::seconds kLastWriteRetry{60};
 constexpr std::chrono::seconds kLastUploadRetry{300};
-
-bool IsUploadAddress(std::string_view url) {
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (url.substr(0, scheme.size()) != scheme) continue;
-        const auto rest = url.substr(scheme.size());
-        if (rest.empty() || rest.front() == '/') return false;
-        return std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 0x7f; });
-    }
-    return false;
-}
 
 // The queue, the readiness and the two threads. The main thread only queues under the mutex;
 // the worker writes, the sender uploads. Lines meant for the engine's log wait in `_notes`
@@ -367,7 +358,7 @@ void LogEvent(std::string_view name, const Params& params) {
 }
 
 bool SetUploadUrl(std::string_view url, std::size_t batchEvents) {
-    if (!url.empty() && !IsUploadAddress(url)) {
+    if (!url.empty() && !eng::IsWebAddress(url)) {
         eng::Log::Error("Analytics: the upload address must be http: or https: with a host; "
                         "nothing changes");
         return false;

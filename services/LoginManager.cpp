@@ -3,14 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "engine/net/WebAddress.h"
 #include "gameplay/GameUtils.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/CloudFlags.h"
 #include "services/QorvGameCenter.h"
 #include "storage/QorvGameProperty.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <mutex>
 
@@ -21,32 +20,6 @@ namespace {
 LoginManager::Settings& CurrentSettings() {
     static LoginManager::Settings settings;
     return settings;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-// http(s), a host, and nothing that is not printable ASCII.
-bool IsServiceAddress(std::string_view url) {
-    std::string_view rest;
-    if (StartsWithNoCase(url, "http://"))
-        rest = url.substr(7);
-    else if (StartsWithNoCase(url, "https://"))
-        rest = url.substr(8);
-    else
-        return false;
-    if (!std::all_of(url.begin(), url.end(), [](unsigned char c) { return c > 32 && c < 127; }))
-        return false;
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
-    std::string_view host = authority.substr(0, authority.rfind(':'));
-    if (!host.empty() && host.front() == '[') host = authority.substr(0, authority.find(']') + 1);
-    return !host.empty();
 }
 
 const char* StatusName(AnalyticsSdkLayer::DependencyStatus status) {
@@ -72,7 +45,7 @@ struct LoginManager::AnalyticsCheck {
 };
 
 bool LoginManager::Configure(const Settings& settings) {
-    if (!IsServiceAddress(settings.PLAYER_API_URL)) {
+    if (!eng::IsWebAddress(settings.PLAYER_API_URL)) {
         Log::Error("LoginManager: the player-service address must be http(s) with a host");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "services/PlayerprefSaveKeys.h"
 
 #include "data/UserDataSource.h"
+#include "engine/core/AsciiText.h"
 #include "engine/core/Log.h"
 #include "services/CloudFlags.h"
 #include "services/LoginManager.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,31 +32,20 @@ std::string Replaced(std::string_view key, char from, char to) {
     return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Keys a restored set may not write: the protected store holds the user data under its entry
 // names and the player id under "user_id"; the plain flags are listed for good measure, so a
 // server copy can never speak for the game's own bookkeeping.
 bool IsGameOwnedKey(std::string_view key) {
     for (const auto& entry : Dovr::UserDataEntries) {
-        if (EqualsNoCase(key, entry.name)) return true;
+        if (eng::EqualsNoCase(key, entry.name)) return true;
     }
     static constexpr std::array<std::string_view, 5> kOwned = {
         "user_id", CloudFlags::did_checked_cloud_data, CloudFlags::wrote_userinfo,
         "permission_check", "CheckLocalPush"};
     for (std::string_view owned : kOwned) {
-        if (EqualsNoCase(key, owned)) return true;
+        if (eng::EqualsNoCase(key, owned)) return true;
     }
-    return StartsWithNoCase(key, "fn_") || StartsWithNoCase(key, "reach_");
+    return eng::StartsWithNoCase(key, "fn_") || eng::StartsWithNoCase(key, "reach_");
 }
 
 template <class Set> Set Admitted(Set restored) {

@@ -1,9 +1,10 @@
 #include "engine/device/UrlLauncher.h"
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Log.h"
+#include "engine/net/WebAddress.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,35 +17,11 @@ extern char** environ;
 namespace eng::url_launcher {
 namespace {
 
-constexpr std::string_view kHttps = "https://";
 constexpr std::string_view kMailto = "mailto:";
 constexpr size_t kLoggedLength = 60;
 
 bool IsPrintable(unsigned char c) {
     return c > 0x20 && c < 0x7f;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-bool IsHostChar(unsigned char c) {
-    return std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_';
-}
-
-bool IsAllowedHttps(std::string_view rest) {
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    const size_t colon = authority.find(':');
-    const std::string_view host = authority.substr(0, colon);
-    if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostChar)) return false;
-    if (colon == std::string_view::npos) return true;
-    const std::string_view port = authority.substr(colon + 1);
-    return !port.empty() && std::all_of(port.begin(), port.end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 } // namespace
@@ -55,7 +32,7 @@ bool IsAllowed(std::string_view url) {
         const std::string_view address = url.substr(kMailto.size());
         return !address.empty() && address.front() != '?';
     }
-    return StartsWithNoCase(url, kHttps) && IsAllowedHttps(url.substr(kHttps.size()));
+    return IsWebAddress(url, WebScheme::HttpsOnly);
 }
 
 std::string Describe(std::string_view url) {

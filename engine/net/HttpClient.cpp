@@ -1,7 +1,8 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/core/AsciiText.h"
+
 #include <algorithm>
-#include <cctype>
 #include <curl/curl.h>
 #include <string_view>
 
@@ -38,13 +39,6 @@ struct Client {
 };
 
 constinit Client theClient;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 bool IsWebUrl(std::string_view url) {
     return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
