@@ -1,7 +1,6 @@
 #include "services/LoginManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/net/WebAddress.h"
 #include "gameplay/GameUtils.h"
@@ -9,8 +8,8 @@
 #include "services/CloudFlags.h"
 #include "services/QorvGameCenter.h"
 #include "storage/QorvGameProperty.h"
+#include "util/WaitForFlag.h"
 
-#include <limits>
 #include <mutex>
 
 using eng::Log;
@@ -191,7 +190,7 @@ eng::Routine LoginManager::ProceedCloudData() {
     auto* property = QorvLib::QorvGameProperty::instance();
     bool fresh = !property->GetBool(CloudFlags::did_checked_cloud_data, false);
     Log::Debug(std::string("####> ProceedCloudData : ") + (fresh ? "True" : "False"));
-    auto complete = std::make_shared<bool>(false);
+    auto complete = std::make_shared<std::atomic<bool>>(false);
     if (fresh) {
         eng::Ref<LoginManager> self(this);
         UserDataManager::instance()->ReadSavedGame(
@@ -209,9 +208,5 @@ eng::Routine LoginManager::ProceedCloudData() {
         if (OnReadCloudDataCompleted) OnReadCloudDataCompleted(std::nullopt);
         *complete = true;
     }
-    float elapsed = 0;
-    while (!*complete && GameUtils::Timeout - elapsed > std::numeric_limits<float>::denorm_min()) {
-        elapsed += eng::Time::unscaledDeltaTime();
-        co_await eng::NextFrame{};
-    }
+    co_await util::WaitForFlag(complete, GameUtils::Timeout);
 }

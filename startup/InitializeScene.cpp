@@ -16,8 +16,7 @@
 #include "ui/LobbyDialog.h"
 #include "ui/PlayGameDialog.h"
 #include "ui/UIDialogManager.h"
-
-#include <limits>
+#include "util/WaitForFlag.h"
 
 namespace {
 using Funnel = AnalyticsManager::FUNNEL_EVT;
@@ -27,8 +26,7 @@ constexpr const char* kAnalyticsReady = "####> InitAnalytics Success";
 
 // An answer after the time-out still gets its line, from the account manager, which outlives
 // the scene that stopped waiting.
-eng::Routine LogLateAnalyticsAnswer(std::shared_ptr<std::atomic<bool>> done,
-                                    std::shared_ptr<std::atomic<bool>> ok) {
+eng::Routine LogLateAnalyticsAnswer(util::DoneFlag done, util::DoneFlag ok) {
     eng::WaitUntil answered{[done] { return done->load(); }};
     co_await std::move(answered);
     if (ok->load()) eng::Log::Debug(kAnalyticsReady);
@@ -117,15 +115,6 @@ eng::Routine InitializeScene::InitGame() {
     LoginManager::instance()->InitializedGame = true;
 }
 
-eng::Routine InitializeScene::WaitForCompletion(Flag done) {
-    float elapsed = 0;
-    while (!done->load()) {
-        if (TIME_OUT - elapsed <= std::numeric_limits<float>::denorm_min()) co_return;
-        elapsed += eng::Time::unscaledDeltaTime();
-        co_await eng::NextFrame{};
-    }
-}
-
 eng::Routine InitializeScene::InitAnalytics() {
     eng::Log::Debug("####> Start InitAnalytics");
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -136,7 +125,7 @@ eng::Routine InitializeScene::InitAnalytics() {
         done->store(true);
     };
     LoginManager::instance()->InitAnalytics();
-    co_await WaitForCompletion(done);
+    co_await util::WaitForFlag(done, TIME_OUT);
     if (!done->load())
         LoginManager::instance()->StartRoutine(LogLateAnalyticsAnswer(done, ok));
     else if (ok->load())
@@ -152,7 +141,7 @@ eng::Routine InitializeScene::Login() {
         done->store(true);
     };
     LoginManager::instance()->Login();
-    co_await WaitForCompletion(done);
+    co_await util::WaitForFlag(done, TIME_OUT);
 }
 
 eng::Routine InitializeScene::SNSLogin() {
@@ -165,7 +154,7 @@ eng::Routine InitializeScene::SNSLogin() {
     };
     LoginManager::instance()->SNSLogin(true);
     eng::Log::Debug("####> Try SNSLogin.");
-    co_await WaitForCompletion(done);
+    co_await util::WaitForFlag(done, TIME_OUT);
 }
 
 void InitializeScene::FinalizeInit() {

@@ -4,8 +4,6 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
-#include <atomic>
-#include <memory>
 
 // Drives "PlayScene" through its steps: the one-time start of the online services behind the
 // spinner, the lobby, the run. A retry goes straight to the run.
@@ -30,9 +28,6 @@ public:
     void InitPatcher();
 
 private:
-    using Flag = std::shared_ptr<std::atomic<bool>>;
-    // Ends when `done` is set or TIME_OUT seconds of real time have passed.
-    static eng::Routine WaitForCompletion(Flag done);
     void OnStep(LobbyStep step);
     void OpenLobby();
     void StartRun();
