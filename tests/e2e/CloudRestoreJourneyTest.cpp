@@ -149,7 +149,9 @@ TEST_F(CloudRestoreJourneyTest, ASavedGameComesBackThroughTheLobbysCloudButton) 
 // on the device is all still there.
 TEST_F(CloudRestoreJourneyTest, AFailingServiceStillLeadsToTheLobbyAndNothingLocalIsLost) {
     LoopbackService stopped(LoopbackService::Kind::Refuses);
-    testing_support::FailingService failing;
+    // Answers every request with HTTP 500, as a service whose database has gone would.
+    LoopbackService failing(LoopbackService::Kind::Answers,
+                            R"({"success": false, "error": "database"})", 500);
     LoopbackService hanging(LoopbackService::Kind::Silent);
     struct Case {
         const char* what;

@@ -12,6 +12,7 @@
 #include "services/QorvGameCenter.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/SecurityPlayerPrefs.h"
+#include "support/LoopbackService.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -213,7 +214,9 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
 // Whatever the service does, every caller hears back, the cloud read's wait ends after its
 // 30 s of real time, and nothing kept on the device is lost.
 TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
-    testing_support::FailingService failing;
+    // Answers every request with HTTP 500, as a service whose database has gone would.
+    testing_support::LoopbackService failing(testing_support::LoopbackService::Kind::Answers,
+                                             R"({"success": false, "error": "database"})", 500);
     SilentPort silent;
     std::string stoppedUrl;
     {

@@ -50,31 +50,4 @@ private:
     std::atomic<int> _answered = 0;
 };
 
-// A service on a free loopback port that answers every request with HTTP 500, as one whose
-// database has gone would.
-class FailingService {
-public:
-    FailingService() {
-        _server.Post(".*", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 500;
-            res.set_content(R"({"success": false, "error": "database"})", "application/json");
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _runner = std::thread([this] { _server.listen_after_bind(); });
-    }
-    ~FailingService() {
-        _server.stop();
-        _runner.join();
-    }
-    FailingService(const FailingService&) = delete;
-    FailingService& operator=(const FailingService&) = delete;
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
-
-private:
-    httplib::Server _server;
-    int _port = -1;
-    std::thread _runner;
-};
-
 } // namespace testing_support

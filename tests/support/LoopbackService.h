@@ -12,12 +12,13 @@ namespace testing_support {
 
 // A player-service address on 127.0.0.1 that behaves one of three ways: nobody listens
 // (the request fails at once), a listener that never answers, or one that answers every
-// request with `reply`.
+// request with `reply` under the HTTP status `status`.
 class LoopbackService {
 public:
     enum class Kind { Refuses, Silent, Answers };
 
-    explicit LoopbackService(Kind kind, std::string reply = "") : _reply(std::move(reply)) {
+    explicit LoopbackService(Kind kind, std::string reply = "", int status = 200)
+        : _reply(std::move(reply)), _status(status) {
         _socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -53,13 +54,16 @@ private:
             if (client < 0) return;
             ReadRequest(client);
             ++_requests;
-            std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+            std::string response = "HTTP/1.1 " + std::to_string(_status) + " " + Reason(_status) +
+                                   "\r\nContent-Type: application/json\r\n"
                                    "Connection: close\r\nContent-Length: " +
                                    std::to_string(_reply.size()) + "\r\n\r\n" + _reply;
             ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
             ::close(client);
         }
     }
+    // Clients read the number; the reason text only has to be there.
+    static const char* Reason(int status) { return status < 400 ? "OK" : "Error"; }
     // Reads the head and as much body as it announces.
     static void ReadRequest(int client) {
         std::string data;
@@ -81,6 +85,7 @@ private:
     int _socket = -1;
     int _port = 0;
     std::string _reply;
+    int _status = 200;
     std::thread _thread;
     std::atomic<bool> _stop = false;
     std::atomic<int> _requests = 0;
