@@ -50,13 +50,15 @@ bool ApplyPlayerService(const util::SettingsFile& file) {
                               {"CmsID", &settings.CmsID}}) {
         if (auto value = file.Get(key)) *field = *value;
     }
-    if (LoginManager::Configure(settings)) return true;
     // Only the address can be refused; the other settings still apply.
-    eng::Log::Error("Deployment settings: PLAYER_API_URL must be an http(s) address with a host; "
-                    "the built-in one stays");
-    settings.PLAYER_API_URL = LoginManager::settings().PLAYER_API_URL;
+    const bool addressTaken = eng::IsWebAddress(settings.PLAYER_API_URL);
+    if (!addressTaken) {
+        eng::Log::Error("Deployment settings: PLAYER_API_URL must be an http(s) address with a "
+                        "host; the built-in one stays");
+        settings.PLAYER_API_URL = LoginManager::settings().PLAYER_API_URL;
+    }
     LoginManager::Configure(settings);
-    return false;
+    return addressTaken;
 }
 
 // The options' web pages must be https: addresses; the support address is a plain mailbox
