@@ -1,12 +1,10 @@
 #include "services/AnalyticsUploader.h"
 
-#include <cerrno>
+#include "engine/device/SafeFile.h"
+
 #include <charconv>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace {
 constexpr long kConnectTimeoutMs = 5'000;
@@ -76,16 +74,9 @@ std::uint64_t AnalyticsUploader::ReadOffset(const std::filesystem::path& file, s
 
 bool AnalyticsUploader::WriteOffset(const std::filesystem::path& file, std::uint64_t offset,
                                     std::string& error) {
-    const std::string text = std::to_string(offset);
-    const std::filesystem::path aside = file.string() + ".new";
-    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fd >= 0 && ::fsync(fd) == 0 && ok;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(aside.c_str(), file.c_str()) == 0;
-    if (!ok)
-        error = "cannot store the sent offset in " + file.string() + ": " + std::strerror(errno);
-    return ok;
+    if (eng::WriteFileAtomically(file, std::to_string(offset), error)) return true;
+    error = "cannot store the sent offset in " + file.string() + ": " + error;
+    return false;
 }
 
 bool AnalyticsUploader::Post(const std::string& url, const std::string& body,

@@ -1,10 +1,10 @@
 #include "engine/device/DeviceIdentity.h"
 
 #include "engine/core/Log.h"
+#include "engine/device/SafeFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
 #include <fstream>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -61,35 +61,6 @@ std::string NewIdentifier(const std::vector<fs::path>& machineIdFiles) {
     return Derive(Hex(random, sizeof random), User());
 }
 
-std::string ErrnoText() {
-    return std::error_code(errno, std::generic_category()).message();
-}
-
-// Written beside `file` and renamed over it, so a reader never sees half an identifier.
-bool Store(const fs::path& file, const std::string& id, std::string& error) {
-    const fs::path temp = file.string() + ".tmp-" + std::to_string(getpid());
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error = ErrnoText();
-        return false;
-    }
-    const std::string line = id + "\n";
-    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
-              ::fsync(fd) == 0;
-    if (!ok) error = ErrnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = ErrnoText();
-    }
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        error = ErrnoText();
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
 } // namespace
 
 bool IsWellFormed(std::string_view id) {
@@ -121,7 +92,7 @@ std::string LoadOrCreate(const fs::path& file, const std::vector<fs::path>& mach
     }
     const std::string id = NewIdentifier(machineIdFiles);
     if (id.empty()) return id;
-    if (std::string error; !Store(file, id, error)) {
+    if (std::string error; !WriteFileAtomically(file, id + "\n", error)) {
         Log::Error("Device: cannot store the device identifier in " + file.string() + " (" + error +
                    ")");
     }

@@ -1,8 +1,8 @@
 #include "engine/prefs/PrefsDatabase.h"
 
 #include "engine/core/Log.h"
+#include "engine/device/SafeFile.h"
 
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -53,25 +53,6 @@ std::optional<PrefsDatabase::Value> ReadValue(sqlite3_stmt* row) {
     }
 }
 
-// Renames `file` and its journal companions to "<file>.corrupt-<unix time>[-n]...". A stale
-// write-ahead log left beside a fresh file could be replayed into it, so it moves too.
-std::optional<fs::path> SetAside(const fs::path& file, std::error_code& ec) {
-    const std::string stem = file.string() + ".corrupt-" + std::to_string(std::time(nullptr));
-    fs::path aside = stem;
-    for (int n = 2; fs::exists(aside, ec); ++n) {
-        aside = stem + "-" + std::to_string(n);
-    }
-    fs::rename(file, aside, ec);
-    if (ec) return std::nullopt;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const fs::path companion = file.string() + suffix;
-        if (!fs::exists(companion, ec)) continue;
-        fs::rename(companion, aside.string() + suffix, ec);
-        if (ec) return std::nullopt;
-    }
-    return aside;
-}
-
 } // namespace
 
 void PrefsDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const {
@@ -94,7 +75,9 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const fs::path& file, Entries
         const std::string why = db->_error;
         db->Disconnect();
         entries.clear();
-        const auto aside = SetAside(file, ec);
+        // A stale write-ahead log left beside a fresh file could be replayed into it, so it
+        // moves too.
+        const auto aside = SetAside(file, {"-wal", "-shm", "-journal"}, ec);
         if (!aside) {
             Log::Error("PlayerPrefs: " + name + " is not a readable store (" + why +
                        ") and cannot be moved aside (" + ec.message() +
