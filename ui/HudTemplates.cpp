@@ -12,8 +12,8 @@
 #include "gameplay/PopupTemplates.h"
 #include "ui/FeverDialog.h"
 #include "ui/HurryDialog.h"
+#include "ui/LayoutKit.h"
 #include "ui/PlayGameDialog.h"
-#include "ui/StringSetter.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ namespace {
 using eng::SceneObject;
 using eng::Vector2;
 
-constexpr eng::Color kYellow = {1.0f, 0.76f, 0.1f, 1};
+using layout::kYellow;
 constexpr eng::Color kOrange = {1.0f, 0.55f, 0.12f, 1};
 constexpr float kMargin = 24;
 
@@ -37,20 +37,13 @@ SceneObject* Pinned(SceneObject& parent, const char* name, Vector2 anchor, Vecto
 }
 
 // Pictures of the overlays never catch taps: the play field below must get them.
-eng::Image* Picture(SceneObject& object, const char* path) {
-    auto* image = object.AddComponent<eng::Image>();
-    image->sprite = eng::Resources::Load<eng::Sprite>(path);
-    image->raycastTarget = false;
-    return image;
-}
+using layout::Picture;
 
+// The overlays' texts are single bold lines, most of them of a string-table key.
 eng::Text* Label(SceneObject& object, float fontSize, eng::Color color, const char* key = nullptr) {
-    auto* text = object.AddComponent<eng::Text>();
-    text->fontSize = fontSize;
-    text->color = color;
-    text->bold = true;
+    eng::Text* text = layout::Label(object, fontSize, color);
     text->wrap = false;
-    if (key) object.AddComponent<StringSetter>()->StringKey = key;
+    if (key) layout::SetKey(object, key);
     return text;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/ResultTemplates.h"
 
-#include "data/ResourceUtils.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -8,11 +7,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Text.h"
+#include "ui/LayoutKit.h"
 #include "ui/PlayerUnlockDialog.h"
 #include "ui/ResultDialog.h"
 #include "ui/ReviewDialog.h"
 #include "ui/ReviveDialog.h"
-#include "ui/StringSetter.h"
 
 #include <functional>
 #include <string>
@@ -23,11 +22,15 @@ using eng::Vector2;
 
 constexpr const char* kMedalTemplate = "Result/Medal";
 constexpr eng::Color kWhite = {1, 1, 1, 1};
-constexpr eng::Color kWarm = {1.0f, 0.76f, 0.1f, 1};      // #ffc21a
+constexpr eng::Color kWarm = layout::kYellow;
 constexpr eng::Color kPale = {0.56f, 0.84f, 1.0f, 1};     // #8fd6ff
-constexpr eng::Color kNavy = {0.04f, 0.14f, 0.28f, 1};    // #0a2348, labels on light buttons
 constexpr eng::Color kBurst = {1.0f, 0.88f, 0.4f, 0.45f}; // soft #ffe066 rays
+// Labels on light buttons.
+using layout::kNavy;
 
+// A rectangle `at` from its parent's centre, placed through its anchored position: unlike
+// layout::Box, the position is in the rectangle from the start rather than taken over from the
+// transform by the first layout pass.
 SceneObject* Node(const char* name, SceneObject& parent, Vector2 at, Vector2 size) {
     auto* object = SceneObject::Create(name, &parent.transform());
     auto* rect = object->AddComponent<eng::RectTransform>();
@@ -38,10 +41,7 @@ SceneObject* Node(const char* name, SceneObject& parent, Vector2 at, Vector2 siz
 
 eng::Image* Picture(const char* name, SceneObject& parent, const char* path, Vector2 at,
                     Vector2 size) {
-    auto* image = Node(name, parent, at, size)->AddComponent<eng::Image>();
-    image->raycastTarget = false;
-    Dovr::ResourceUtils::ChangeSprite(image, path);
-    return image;
+    return layout::Picture(*Node(name, parent, at, size), path);
 }
 
 struct Style {
@@ -51,24 +51,20 @@ struct Style {
 };
 
 eng::Text* Label(const char* name, SceneObject& parent, Vector2 at, Vector2 box, Style style) {
-    auto* text = Node(name, parent, at, box)->AddComponent<eng::Text>();
-    text->fontSize = style.size;
-    text->color = style.color;
-    text->bold = style.bold;
-    return text;
+    return layout::Label(*Node(name, parent, at, box), style.size, style.color, style.bold);
 }
 
 // A text of a fixed string-table key.
 eng::Text* KeyLabel(const char* name, SceneObject& parent, const char* key, Vector2 at, Vector2 box,
                     Style style) {
     eng::Text* text = Label(name, parent, at, box, style);
-    auto* setter = text->gameObject().AddComponent<StringSetter>();
-    setter->StringKey = key;
-    setter->txt = text;
+    layout::SetKey(text->gameObject(), key);
     return text;
 }
 
-// A picture button with its handler; `key` labels it when given.
+// A picture button with its handler; `key` labels it when given. Not layout::LabelledButton:
+// the label here fills the picture less a fixed margin, in a size and colour of the caller's,
+// and the picture stays a raycast target.
 eng::Button* PictureButton(const char* name, SceneObject& parent, const char* picture, Vector2 at,
                            Vector2 size, const char* key, Style style,
                            std::function<void()> onClick) {
