@@ -9,7 +9,7 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PlayingGameManager.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <cmath>
 

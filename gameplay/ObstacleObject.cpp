@@ -10,7 +10,7 @@
 #include "gameplay/ObstacleCircle.h"
 #include "gameplay/ObstacleParent.h"
 #include "gameplay/PlayGameStaticData.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "gameplay/ObstacleObject.h"
 #include "gameplay/PlayFieldTemplates.h"
 #include "gameplay/PlayGameStaticData.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
 #include "ui/ResultDialog.h"
 #include "ui/ReviveDialog.h"

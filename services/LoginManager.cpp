@@ -3,11 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/net/WebAddress.h"
-#include "gameplay/GameUtils.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/CloudFlags.h"
 #include "services/QorvGameCenter.h"
 #include "storage/QorvGameProperty.h"
+#include "util/GameUtils.h"
 #include "util/WaitForFlag.h"
 
 #include <mutex>

@@ -4,7 +4,6 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
-
 // Drives "PlayScene" through its steps: the one-time start of the online services behind the
 // spinner, the lobby, the run. A retry goes straight to the run.
 class InitializeScene : public eng::Component {

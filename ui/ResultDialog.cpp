@@ -9,10 +9,9 @@
 #include "engine/render/TextMetrics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
-#include "gameplay/SoundManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LoginManager.h"
-#include "startup/SceneLoader.h"
+#include "services/SoundManager.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "ui/PlayerUnlockDialog.h"
@@ -20,6 +19,7 @@
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
 #include "util/NumberText.h"
+#include "util/SceneLoader.h"
 
 namespace {
 using UserData = UserDataManager::UserDataType;

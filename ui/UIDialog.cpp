@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UIDialogManager.h"
 
 void UIDialog::Start() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/reactive/ReactiveProperty.h"
-#include "engine/scene/Component.h"
 #include "engine/reactive/Signal.h"
+#include "engine/scene/Component.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
-#include "startup/SceneLoader.h"
+#include "util/SceneLoader.h"
 
 #include <algorithm>
 #include <string>

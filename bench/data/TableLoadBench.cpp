@@ -14,4 +14,3 @@ static void BM_LoadShippedTables(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadShippedTables)->Unit(benchmark::kMicrosecond);
-

@@ -36,11 +36,12 @@ void BM_Frame(benchmark::State& state) {
         }
     }
     engine.Frame();
-    for (auto _ : state) engine.Frame();
+    for (auto _ : state)
+        engine.Frame();
     state.SetItemsProcessed(state.iterations() * objects);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(objects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 } // namespace

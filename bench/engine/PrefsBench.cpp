@@ -54,4 +54,3 @@ void BM_GetFloat(benchmark::State& state) {
 BENCHMARK(BM_GetFloat);
 
 } // namespace
-

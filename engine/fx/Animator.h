@@ -2,9 +2,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/reactive/Signal.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
-#include "engine/reactive/Signal.h"
 
 #include <map>
 #include <memory>

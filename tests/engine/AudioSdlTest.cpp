@@ -1,8 +1,8 @@
-#include "support/AudioTestFiles.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/sdl/SdlMixerAudio.h"
 #include "engine/resources/Resources.h"
+#include "support/AudioTestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 

@@ -1,10 +1,10 @@
-#include "support/AudioTestFiles.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
+#include "support/AudioTestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "engine/input/Input.h"
+#include "engine/reactive/Signal.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/reactive/Signal.h"
 #include "engine/ui/UiLayout.h"
 #include "support/EngineFixture.h"
 

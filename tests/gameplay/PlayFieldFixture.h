@@ -23,7 +23,7 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PlayingGameManager.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"

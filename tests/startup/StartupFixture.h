@@ -5,13 +5,12 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/net/HttpClient.h"
-#include "gameplay/SoundManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/LoginManager.h"
+#include "services/SoundManager.h"
 #include "startup/InitializeScene.h"
 #include "startup/PlayScene.h"
-#include "startup/SceneLoader.h"
 #include "support/EngineFixture.h"
 #include "support/PlayerDataStore.h"
 #include "support/RecordingAnalytics.h"
@@ -19,6 +18,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/LobbyDialog.h"
 #include "ui/UIDialogManager.h"
+#include "util/SceneLoader.h"
 
 #include <chrono>
 #include <future>

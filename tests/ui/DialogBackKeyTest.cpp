@@ -3,7 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/SafeArea.h"
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 
 using namespace eng;
 

@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
-#include "startup/SceneLoader.h"
+#include "util/SceneLoader.h"
 
 using namespace eng;
 using State = UIDialog::DialogState;

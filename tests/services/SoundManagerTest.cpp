@@ -1,12 +1,12 @@
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include "data/TableLoader.h"
-#include "support/AudioTestFiles.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
 #include "storage/UserDataManager.h"
+#include "support/AudioTestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"

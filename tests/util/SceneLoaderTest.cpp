@@ -1,4 +1,4 @@
-#include "startup/SceneLoader.h"
+#include "util/SceneLoader.h"
 
 #include "engine/scene/SceneObject.h"
 #include "support/EngineFixture.h"
