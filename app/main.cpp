@@ -1,15 +1,15 @@
 #include "app/Deployment.h"
+#include "app/GameConfig.h"
 #include "app/Options.h"
-#include "app/Platform.h"
 #include "data/TableChecker.h"
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
+#include "engine/backend/sdl/Platform.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "engine/resources/Resources.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/QorvGameCenter.h"
 #include "startup/IntroScene.h"
@@ -20,7 +20,7 @@
 namespace {
 int CheckTables(const std::string& dir) {
     std::filesystem::path folder =
-        dir.empty() ? eng::Resources::Root() / std::string(Dovr::TableLoader::Folder)
+        dir.empty() ? app::GameConfig().assetFolder / std::string(Dovr::TableLoader::Folder)
                     : std::filesystem::path(dir);
     if (!std::filesystem::is_directory(folder)) {
         std::fprintf(stderr, "reefdash: no table folder at %s\n", folder.c_str());
@@ -32,6 +32,18 @@ int CheckTables(const std::string& dir) {
     if (problems.empty()) std::printf("%s: tables fit to ship\n", folder.c_str());
     return problems.empty() ? 0 : 1;
 }
+
+eng::EngineConfig ConfigFor(const app::Options& options) {
+    eng::EngineConfig config = app::GameConfig();
+    eng::Log::ParseLevel(options.logLevel, config.logLevel); // checked by ParseOptions
+    config.seed = options.seed;
+    config.dataDirectory = options.dataDir;
+    config.language = options.language;
+    config.output = options.screenshot ? eng::EngineConfig::Output::Picture
+                    : options.headless ? eng::EngineConfig::Output::Headless
+                                       : eng::EngineConfig::Output::Window;
+    return config;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,12 +51,7 @@ int main(int argc, char** argv) {
     if (auto exitCode = app::ParseOptions(argc, argv, options)) return *exitCode;
     if (options.checkTables) return CheckTables(options.tablesDir);
 
-    eng::Log::Level level = eng::Log::Level::Debug;
-    eng::Log::ParseLevel(options.logLevel, level);
-    eng::Log::SetLevel(level);
-    if (options.seed) eng::Random::Seed(*options.seed);
-    if (options.dataDir) eng::Device::SetDataDirectory(*options.dataDir);
-    if (options.language) eng::Device::SetLanguageOverride(*options.language);
+    eng::Configure(ConfigFor(options));
     app::ApplyDeploymentSettings(
         options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
     if (options.serviceUrl && !app::OverrideServiceUrl(*options.serviceUrl)) {
@@ -53,11 +60,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.signedIn) QorvLib::QorvGameCenter::SetLocalPlayer(*options.signedIn);
-    eng::PlayerPrefs::Open(eng::Device::DataDirectory() / "prefs.sqlite");
 
-    app::Platform platform = app::OpenPlatform(options);
+    eng::Platform platform = eng::OpenPlatform();
     if (!platform.backend) return 1;
-    long frames = options.frames > 0 ? options.frames : (platform.offscreen ? 60 : -1);
+    long frames = options.frames > 0 ? options.frames : (platform.picture ? 60 : -1);
     int status = 0;
     {
         eng::Engine engine(std::move(platform.backend));
@@ -70,11 +76,10 @@ int main(int argc, char** argv) {
         if (!QorvLib::QorvGameCenter::LocalPlayer().empty())
             QorvLib::QorvGameCenter::instance()->Login();
         long ran = engine.Run(frames);
-        if (platform.offscreen && !platform.offscreen->SaveScreenshot(*options.screenshot))
-            status = 1;
+        if (platform.picture && !platform.picture->SaveScreenshot(*options.screenshot)) status = 1;
         if (options.headless) std::printf("reefdash: ran %ld frames headless.\n", ran);
     }
-    app::ClosePlatform();
+    eng::ClosePlatform();
     AnalyticsSdkLayer::Shutdown(); // writes what is queued before the process goes
     eng::PlayerPrefs::Close();
     return status;

@@ -29,6 +29,5 @@ function(reefdash_tests label)
   target_link_libraries(${target} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${label}
-    ENVIRONMENT "REEFDASH_ASSETS=${REEFDASH_ASSET_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

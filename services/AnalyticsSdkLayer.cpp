@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <curl/curl.h>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -87,10 +86,7 @@ public:
         std::unique_lock lock(_mutex);
         _url = url;
         _batchEvents = std::max<std::size_t>(batchEvents, 1);
-        if (!_url.empty() && !_sender.joinable()) {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-            _sender = std::thread([this] { Send(); });
-        }
+        if (!_url.empty() && !_sender.joinable()) _sender = std::thread([this] { Send(); });
         lock.unlock();
         _senderWake.notify_one();
         return true;
@@ -124,10 +120,7 @@ public:
         _senderWake.notify_all();
         _progress.notify_all();
         if (_worker.joinable()) _worker.join();
-        if (_sender.joinable()) {
-            _sender.join();
-            curl_global_cleanup();
-        }
+        if (_sender.joinable()) _sender.join();
         if (logNotes) LogNotes();
         std::lock_guard lock(_mutex);
         Reset();

@@ -7,28 +7,11 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-constexpr long kConnectTimeoutMs = 5'000;
-constexpr long kTotalTimeoutMs = 15'000;
-
-size_t Discard(char*, size_t size, size_t count, void*) {
-    return size * count;
-}
-
-int CancelCheck(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
-}
-
 bool IsEventObject(const std::string& line) {
     auto parsed = nlohmann::json::parse(line, nullptr, false);
     return parsed.is_object();
 }
 } // namespace
-
-AnalyticsUploader::AnalyticsUploader() : _curl(curl_easy_init()) {}
-
-AnalyticsUploader::~AnalyticsUploader() {
-    if (_curl) curl_easy_cleanup(_curl);
-}
 
 bool AnalyticsUploader::ReadBatch(const std::filesystem::path& log, std::uint64_t offset,
                                   std::uint64_t limit, std::size_t maxEvents, Batch& out,
@@ -81,36 +64,14 @@ bool AnalyticsUploader::WriteOffset(const std::filesystem::path& file, std::uint
 
 bool AnalyticsUploader::Post(const std::string& url, const std::string& body,
                              const std::atomic<bool>& cancel, std::string& error) {
-    if (!_curl) {
-        error = "curl is not available";
+    const eng::HttpResponse response = _http.Post(url, body, "application/json", &cancel);
+    if (!response.ok()) {
+        error = response.error;
         return false;
     }
-    curl_easy_reset(_curl); // keeps the open connection for the next batch
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(_curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(_curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(_curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(_curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(_curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-    curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L); // signals belong to the main thread
-    curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, CancelCheck);
-    curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancel));
-    const CURLcode code = curl_easy_perform(_curl);
-    curl_slist_free_all(headers);
-    long status = 0;
-    curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK) {
-        error = curl_easy_strerror(code);
-        return false;
-    }
-    if (status < 200 || status >= 300) {
-        error = "HTTP " + std::to_string(status);
+    // Only a 2xx confirms the batch: a redirect or an informational answer delivered nothing.
+    if (response.status < 200 || response.status >= 300) {
+        error = "HTTP " + std::to_string(response.status);
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/net/HttpSession.h"
+
 #include <atomic>
 #include <cstdint>
-#include <curl/curl.h>
 #include <filesystem>
 #include <string>
 
@@ -17,11 +18,6 @@ public:
         std::size_t events = 0;  // lines in the body
         std::size_t skipped = 0; // lines that were not JSON objects (passed over, not sent)
     };
-
-    AnalyticsUploader();
-    ~AnalyticsUploader();
-    AnalyticsUploader(const AnalyticsUploader&) = delete;
-    AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
 
     static constexpr std::size_t kMaxBodyBytes = 512 * 1024;
 
@@ -43,5 +39,7 @@ public:
               std::string& error);
 
 private:
-    CURL* _curl;
+    static constexpr eng::Http::Millis kConnectTimeout{5'000};
+    static constexpr eng::Http::Millis kTotalTimeout{15'000};
+    eng::HttpSession _http{kConnectTimeout, kTotalTimeout}; // one connection for every batch
 };

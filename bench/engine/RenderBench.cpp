@@ -4,6 +4,7 @@
 // BM_BareSdlFrame draws the same primitives with SDL calls alone, everything prepared
 // beforehand, as the floor to compare with.
 #include "engine/app/Engine.h"
+#include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TestEngineConfig.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -121,6 +123,7 @@ void BuildScene() {
 }
 
 void BM_EngineFrame(benchmark::State& state) {
+    Configure(testing_support::TestEngineConfig()); // the game's font
     Engine engine(OffscreenBackend::Create());
     BuildScene();
     for (int i = 0; i < 3; ++i)
@@ -212,8 +215,9 @@ void BM_BareSdlFrame(benchmark::State& state) {
         particles.indices.insert(particles.indices.end(),
                                  {first, first + 1, first + 2, first, first + 2, first + 3});
     }
+    const EngineConfig::Fonts fonts = testing_support::TestEngineConfig().fonts; // the engine's
     TTF_Init();
-    TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/nanum/NanumSquareRoundR.ttf", 36);
+    TTF_Font* font = TTF_OpenFont((fonts.folders.front() / fonts.regular).c_str(), 36);
     std::vector<std::pair<SDL_Texture*, SDL_FRect>> texts;
     for (int i = 0; font && i < 8; ++i) {
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, kHud[i], {255, 255, 255, 255}, 160);

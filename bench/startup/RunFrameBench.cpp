@@ -6,10 +6,9 @@
 // passed obstacle stay in the world container, so /1000 against /10 shows whether they make
 // later frames dearer.
 #include "engine/app/Engine.h"
+#include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/device/Device.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneObject.h"
@@ -19,6 +18,7 @@
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PlayingGameManager.h"
 #include "startup/PlayScene.h"
+#include "tests/support/TestEngineConfig.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -43,9 +43,11 @@ public:
             (std::filesystem::temp_directory_path() / "reefdash-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         _dir = pattern;
-        eng::Log::SetLevel(eng::Log::Level::Error);
-        eng::Device::SetDataDirectory(_dir);
-        eng::PlayerPrefs::Open(_dir / "prefs.sqlite");
+        eng::EngineConfig config = testing_support::TestEngineConfig();
+        config.logLevel = eng::Log::Level::Error;
+        config.dataDirectory = _dir;
+        config.preferencesFile = "prefs.sqlite";
+        eng::Configure(config);
         PlayScene::Register();
         _engine = std::make_unique<eng::Engine>(eng::OffscreenBackend::Create());
     }

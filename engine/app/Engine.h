@@ -8,7 +8,7 @@
 namespace eng {
 
 // One running engine: a backend and the scene graph it drives. The frame order is written
-// down once, in Frame().
+// down once, in Frame(). The process is configured before it (eng::Configure).
 class Engine {
 public:
     explicit Engine(std::unique_ptr<Backend> backend = nullptr); // headless by default

@@ -1,5 +1,6 @@
 #include "engine/device/Device.h"
 
+#include "engine/app/EngineConfig.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceIdentity.h"
 #include "engine/device/UrlLauncher.h"
@@ -56,20 +57,24 @@ fs::path HomeDirectory() {
     return {};
 }
 
-fs::path DefaultDataDirectory() {
+fs::path ConfiguredDataDirectory() {
+    const EngineConfig& config = Configuration();
+    if (config.dataDirectory) return *config.dataDirectory;
+    const fs::path folder = config.dataFolderName;
     // The XDG rules say a relative value is to be ignored.
     if (const char* xdg = Env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
-        return fs::path(xdg) / "reefdash";
+        return fs::path(xdg) / folder;
     }
     const fs::path home = HomeDirectory();
     // Without any home, the working folder is the only place left.
-    return home.empty() ? fs::path("reefdash") : home / ".local/share/reefdash";
+    return home.empty() ? folder : home / ".local/share" / folder;
 }
 
 } // namespace
 
 std::string Device::Language() {
     if (g_device.language) return *g_device.language;
+    if (Configuration().language) return *Configuration().language;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (const char* locale = Env(name)) return LanguageOf(locale);
     }
@@ -83,8 +88,9 @@ void Device::SetLanguageOverride(std::optional<std::string> language) {
 std::string Device::UniqueIdentifier() {
     if (g_device.idOverride) return *g_device.idOverride;
     if (!g_device.id) {
-        g_device.id = device_identity::LoadOrCreate(
-            DataDirectory() / "device_id", {"/etc/machine-id", "/var/lib/dbus/machine-id"});
+        g_device.id = device_identity::LoadOrCreate(DataDirectory() / "device_id",
+                                                    {"/etc/machine-id", "/var/lib/dbus/machine-id"},
+                                                    Configuration().deviceIdentityNamespace);
     }
     return *g_device.id;
 }
@@ -94,7 +100,7 @@ void Device::SetUniqueIdentifierOverride(std::optional<std::string> id) {
 }
 
 fs::path Device::DataDirectory() {
-    fs::path dir = g_device.dataDirectory ? *g_device.dataDirectory : DefaultDataDirectory();
+    fs::path dir = g_device.dataDirectory ? *g_device.dataDirectory : ConfiguredDataDirectory();
     if (dir != g_device.createdDirectory) {
         g_device.createdDirectory = dir;
         std::error_code ec;

@@ -37,25 +37,29 @@ public:
     static void Reset();
 };
 
-// What the game reads of the device, and the few things it asks of it. Main thread only.
+// What the game reads of the device, and the few things it asks of it. The language and the
+// data directory come from the engine's configuration (EngineConfig); their overrides are
+// test hooks, which eng::Configure() clears. Main thread only.
 class Device {
 public:
-    // Language code from the locale unless overridden (--lang): the first non-empty of
-    // LC_ALL, LC_MESSAGES, LANG, cut before '_', '.' or '@' and lower-cased ("ko_KR.UTF-8"
-    // gives "ko"). "C", "POSIX", nothing, or anything but 2-3 letters gives "en".
+    // The override, else EngineConfig::language, else the language of the locale: the first
+    // non-empty of LC_ALL, LC_MESSAGES, LANG, cut before '_', '.' or '@' and lower-cased
+    // ("ko_KR.UTF-8" gives "ko"). "C", "POSIX", nothing, or anything but 2-3 letters gives "en".
     static std::string Language();
     static void SetLanguageOverride(std::optional<std::string> language);
 
-    // Stable identifier of this device and user for this game: a hash of the machine id and
-    // the user, never the raw machine id. Kept in the data directory once made ("device_id",
-    // owner-only); remade the same after a reinstall. Without a machine id it is random, so it
-    // then lasts only as long as the data directory. Treat it as a secret: never log it.
+    // Stable identifier of this device and user for this program: a hash of the machine id,
+    // the user and EngineConfig::deviceIdentityNamespace, never the raw machine id. Kept in the
+    // data directory once made ("device_id", owner-only); remade the same after a reinstall.
+    // Without a machine id it is random, so it then lasts only as long as the data directory.
+    // Treat it as a secret: never log it.
     static std::string UniqueIdentifier();
     static void SetUniqueIdentifierOverride(std::optional<std::string> id);
 
-    // Where preferences and other per-user files live: $XDG_DATA_HOME/reefdash (or
-    // ~/.local/share/reefdash) unless overridden (--data-dir). Created on first use; a folder
-    // that cannot be made is logged once and returned all the same.
+    // Where preferences and other per-user files live: the override, else
+    // EngineConfig::dataDirectory, else $XDG_DATA_HOME/<data folder name> (or
+    // ~/.local/share/<data folder name>). Created on first use; a folder that cannot be made is
+    // logged once and returned all the same.
     static std::filesystem::path DataDirectory();
     static void SetDataDirectory(std::optional<std::filesystem::path> dir);
 
@@ -80,7 +84,8 @@ public:
     static void ClearQuitRequest();
 
     // Forgets every override, hook, cached value and the quit request, as at process start
-    // (tests begin with it to read the identifier as a fresh process would).
+    // (tests begin with it to read the identifier as a fresh process would). The engine's
+    // configuration stays.
     static void Reset();
 };
 

@@ -46,10 +46,10 @@ std::string User() {
     return "uid:" + std::to_string(getuid());
 }
 
-std::string NewIdentifier(const std::vector<fs::path>& machineIdFiles) {
+std::string NewIdentifier(const std::vector<fs::path>& machineIdFiles, std::string_view nameSpace) {
     for (const auto& file : machineIdFiles) {
         if (const std::string machineId = ReadTrimmed(file); !machineId.empty()) {
-            return Derive(machineId, User());
+            return Derive(nameSpace, machineId, User());
         }
     }
     unsigned char random[kRandomBytes];
@@ -58,7 +58,7 @@ std::string NewIdentifier(const std::vector<fs::path>& machineIdFiles) {
         return {};
     }
     Log::Debug("Device: no machine id; the device identifier is random");
-    return Derive(Hex(random, sizeof random), User());
+    return Derive(nameSpace, Hex(random, sizeof random), User());
 }
 
 } // namespace
@@ -68,9 +68,9 @@ bool IsWellFormed(std::string_view id) {
            std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-std::string Derive(std::string_view machineId, std::string_view user) {
-    std::string text = "reefdash-device-v1\n";
-    text.append(machineId).append("\n").append(user);
+std::string Derive(std::string_view nameSpace, std::string_view machineId, std::string_view user) {
+    std::string text(nameSpace);
+    text.append("\n").append(machineId).append("\n").append(user);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
@@ -79,7 +79,8 @@ std::string Derive(std::string_view machineId, std::string_view user) {
     return Hex(digest, size);
 }
 
-std::string LoadOrCreate(const fs::path& file, const std::vector<fs::path>& machineIdFiles) {
+std::string LoadOrCreate(const fs::path& file, const std::vector<fs::path>& machineIdFiles,
+                         std::string_view nameSpace) {
     std::error_code ec;
     if (fs::exists(file, ec)) {
         std::string stored = ReadTrimmed(file);
@@ -90,7 +91,7 @@ std::string LoadOrCreate(const fs::path& file, const std::vector<fs::path>& mach
         }
         Log::Warning("Device: " + file.string() + " holds no device identifier; making it again");
     }
-    const std::string id = NewIdentifier(machineIdFiles);
+    const std::string id = NewIdentifier(machineIdFiles, nameSpace);
     if (id.empty()) return id;
     if (std::string error; !WriteFileAtomically(file, id + "\n", error)) {
         Log::Error("Device: cannot store the device identifier in " + file.string() + " (" + error +

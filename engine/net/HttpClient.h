@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -12,31 +13,44 @@ struct HttpPart {
     std::string name, value, contentType;
 };
 
+// What came back from a request.
+struct HttpResponse {
+    long status = 0; // 0 when no answer came
+    std::string body;
+    // Empty when the transfer went through and the status is below 400; else curl's error
+    // text, "HTTP <status>" for an error status, or why the request never started.
+    std::string error;
+    bool ok() const { return error.empty(); }
+
+    static HttpResponse Failure(std::string why) {
+        HttpResponse response;
+        response.error = std::move(why);
+        return response;
+    }
+};
+
 // A request in flight, shared between the client and whoever waits on it. It changes only
 // inside Http::Poll (or at once, when the request could not even start).
 class HttpRequest {
 public:
     bool done() const { return _done; }
-    // The transfer went through and the status is below 400.
-    bool ok() const { return _ok; }
-    long status() const { return _status; }
-    const std::string& body() const { return _body; }
-    // curl's error text, "HTTP <status>" for an error status, or why it never started.
-    const std::string& error() const { return _error; }
+    // Done, and the transfer went through with a status below 400.
+    bool ok() const { return _done && _response.ok(); }
+    long status() const { return _response.status; }
+    const std::string& body() const { return _response.body; }
+    const std::string& error() const { return _response.error; }
 
 private:
     friend class Http;
     bool _done = false;
-    bool _ok = false;
-    long _status = 0;
-    std::string _body;
-    std::string _error;
+    HttpResponse _response;
 };
 
-// HTTP over libcurl's multi interface: nothing here blocks. Engine::Frame calls Poll once
-// per frame, so a routine can wait with a WaitUntil{[r] { return r->done(); }} (declared as a
-// variable before co_await: GCC 12 destroys the captures of an awaited temporary twice).
-// Only http:// and https:// are accepted; TLS peers are verified. Single-threaded.
+// HTTP for the main thread, over libcurl's multi interface: nothing here blocks. Engine::Frame
+// calls Poll once per frame, so a routine can wait with a WaitUntil{[r] { return r->done(); }}
+// (declared as a variable before co_await: GCC 12 destroys the captures of an awaited
+// temporary twice). Only http:// and https:// addresses with a host (eng::IsWebAddress) are
+// accepted; TLS peers are verified. Main thread only; other threads use eng::HttpSession.
 class Http {
 public:
     using Millis = std::chrono::milliseconds;
@@ -53,8 +67,7 @@ public:
     static void Shutdown();
 
 private:
-    // An empty error means success; the request is then ok unless the status says otherwise.
-    static void Complete(HttpRequest& r, long status, std::string body, std::string error);
+    static void Complete(HttpRequest& r, HttpResponse response);
 };
 
 } // namespace eng

@@ -1,18 +1,11 @@
 #include "engine/resources/Resources.h"
 
+#include "engine/app/EngineConfig.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#ifndef REEFDASH_DEFAULT_ASSET_DIR
-#define REEFDASH_DEFAULT_ASSET_DIR "assets"
-#endif
-#ifndef REEFDASH_DEFAULT_GENERATED_ASSET_DIR
-#define REEFDASH_DEFAULT_GENERATED_ASSET_DIR "generated-assets"
-#endif
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -24,8 +17,8 @@ struct KindLoader {
 };
 
 struct Registry {
-    fs::path root;
-    fs::path generatedRoot;
+    fs::path root;          // empty: the configured folder
+    fs::path generatedRoot; // the same
     std::map<std::type_index, KindLoader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
 };
@@ -59,12 +52,8 @@ bool IsSafePath(std::string_view path) {
 } // namespace
 
 fs::path Resources::Root() {
-    auto& reg = Reg();
-    if (reg.root.empty()) {
-        const char* env = std::getenv("REEFDASH_ASSETS");
-        reg.root = env && *env ? fs::path(env) : fs::path(REEFDASH_DEFAULT_ASSET_DIR);
-    }
-    return reg.root;
+    const fs::path& root = Reg().root;
+    return root.empty() ? Configuration().assetFolder : root;
 }
 
 void Resources::SetRoot(fs::path root) {
@@ -73,13 +62,8 @@ void Resources::SetRoot(fs::path root) {
 }
 
 fs::path Resources::GeneratedRoot() {
-    auto& reg = Reg();
-    if (reg.generatedRoot.empty()) {
-        const char* env = std::getenv("REEFDASH_GENERATED_ASSETS");
-        reg.generatedRoot =
-            env && *env ? fs::path(env) : fs::path(REEFDASH_DEFAULT_GENERATED_ASSET_DIR);
-    }
-    return reg.generatedRoot;
+    const fs::path& root = Reg().generatedRoot;
+    return root.empty() ? Configuration().generatedAssetFolder : root;
 }
 
 void Resources::SetGeneratedRoot(fs::path root) {

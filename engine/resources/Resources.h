@@ -39,11 +39,12 @@ public:
 // none. Loaded resources are cached by path until ClearCache().
 class Resources {
 public:
-    // Asset folder: $REEFDASH_ASSETS, else the one the build was made from.
+    // Asset folder: EngineConfig::assetFolder unless a test set another (an empty path goes
+    // back to the configured one).
     static std::filesystem::path Root();
     static void SetRoot(std::filesystem::path root);
-    // Assets made at build time (sounds, the intro clip), searched after Root():
-    // $REEFDASH_GENERATED_ASSETS, else the build's own folder for them.
+    // Assets made at build time, searched after Root(): EngineConfig::generatedAssetFolder
+    // unless a test set another, as above.
     static std::filesystem::path GeneratedRoot();
     static void SetGeneratedRoot(std::filesystem::path root);
 

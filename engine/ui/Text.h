@@ -7,7 +7,7 @@
 
 namespace eng {
 
-// A text in a UI rectangle (UTF-8, Korean and Latin), drawn with the game's font.
+// A text in a UI rectangle (UTF-8, Korean and Latin), drawn with the configured font.
 class Text : public Component {
 public:
     Text() : Component(FrameHooks::Unused) {}

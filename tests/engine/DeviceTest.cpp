@@ -1,7 +1,9 @@
 #include "engine/device/Device.h"
 
+#include "engine/app/EngineConfig.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceIdentity.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -18,25 +20,10 @@ using eng::Log;
 using eng::LogCapture;
 namespace fs = std::filesystem;
 namespace identity = eng::device_identity;
+using testing_support::ScopedEnv;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sets (or, given nullptr, unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -46,6 +33,9 @@ std::string ReadText(const fs::path& file) {
 void WriteText(const fs::path& file, std::string_view text) {
     std::ofstream(file, std::ios::binary) << text;
 }
+
+// The namespace the game's identifiers are made in.
+constexpr std::string_view kNamespace = "reefdash-device-v1";
 
 std::string ThisUser() {
     return "uid:" + std::to_string(getuid());
@@ -153,11 +143,12 @@ TEST_F(DeviceTest, DataDirectoryFollowsXdgThenHomeAndIsCreated) {
         const char* xdgDataHome;
         fs::path expected;
     };
+    const std::string folder = eng::Configuration().dataFolderName;
     const Case cases[] = {
-        {xdg.c_str(), _dir / "xdg" / "reefdash"},
-        {nullptr, _dir / "home" / ".local/share/reefdash"},
-        {"", _dir / "home" / ".local/share/reefdash"},
-        {"relative/data", _dir / "home" / ".local/share/reefdash"},
+        {xdg.c_str(), _dir / "xdg" / folder},
+        {nullptr, _dir / "home" / ".local/share" / folder},
+        {"", _dir / "home" / ".local/share" / folder},
+        {"relative/data", _dir / "home" / ".local/share" / folder},
     };
     ScopedEnv homeEnv("HOME", home.c_str());
     for (const Case& c : cases) {
@@ -191,7 +182,8 @@ TEST_F(DeviceTest, SameMachineAndUserGiveTheSameIdentifierAfterAReinstall) {
     fs::remove_all(_dir / "first");
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "first"), id);
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "elsewhere"), id);
-    EXPECT_EQ(id, identity::Derive(machineId, ThisUser()));
+    EXPECT_EQ(
+        id, identity::Derive(eng::Configuration().deviceIdentityNamespace, machineId, ThisUser()));
     EXPECT_EQ(id.find(machineId), std::string::npos);
     EXPECT_FALSE(LogMentions(capture, id));
     EXPECT_FALSE(LogMentions(capture, machineId));
@@ -199,20 +191,22 @@ TEST_F(DeviceTest, SameMachineAndUserGiveTheSameIdentifierAfterAReinstall) {
 
 TEST_F(DeviceTest, DerivationIsPinnedAndSeparatesMachinesAndUsers) {
     // Changing the recipe would give every installed player a new identity.
-    EXPECT_EQ(identity::Derive("machine-a", "uid:1000"),
+    EXPECT_EQ(identity::Derive(kNamespace, "machine-a", "uid:1000"),
               "0dc3ad5d0560c9b669ca34a5d80641f841bac64b62b51951e802edcf6240108d");
-    EXPECT_NE(identity::Derive("machine-b", "uid:1000"), identity::Derive("machine-a", "uid:1000"));
-    EXPECT_NE(identity::Derive("machine-a", "uid:1001"), identity::Derive("machine-a", "uid:1000"));
+    EXPECT_NE(identity::Derive(kNamespace, "machine-b", "uid:1000"),
+              identity::Derive(kNamespace, "machine-a", "uid:1000"));
+    EXPECT_NE(identity::Derive(kNamespace, "machine-a", "uid:1001"),
+              identity::Derive(kNamespace, "machine-a", "uid:1000"));
 }
 
 TEST_F(DeviceTest, StoredIdentifierIsTrustedOnlyWhenWellFormed) {
     const fs::path file = _dir / "device_id";
     const fs::path machineIdFile = _dir / "machine-id";
     WriteText(machineIdFile, "abc\n");
-    const std::string derived = identity::Derive("abc", ThisUser());
+    const std::string derived = identity::Derive(kNamespace, "abc", ThisUser());
 
     WriteText(file, std::string(64, 'A') + "\n");
-    EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}), std::string(64, 'a'));
+    EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}, kNamespace), std::string(64, 'a'));
 
     const std::string malformed[] = {"",
                                      "xyz",
@@ -224,7 +218,7 @@ TEST_F(DeviceTest, StoredIdentifierIsTrustedOnlyWhenWellFormed) {
         SCOPED_TRACE("stored: \"" + content + "\"");
         WriteText(file, content);
         LogCapture capture;
-        EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}), derived);
+        EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}, kNamespace), derived);
         EXPECT_EQ(capture.Count("holds no device identifier", Log::Level::Warning), 1);
         EXPECT_EQ(ReadText(file), derived + "\n");
     }
@@ -234,11 +228,11 @@ TEST_F(DeviceTest, WithoutAMachineIdTheIdentifierIsRandomButKept) {
     const fs::path file = _dir / "device_id";
     WriteText(_dir / "empty", " \n");
     const std::vector<fs::path> none = {_dir / "missing", _dir / "empty", _dir};
-    const std::string id = identity::LoadOrCreate(file, none);
+    const std::string id = identity::LoadOrCreate(file, none, kNamespace);
     EXPECT_TRUE(identity::IsWellFormed(id));
-    EXPECT_EQ(identity::LoadOrCreate(file, none), id);
+    EXPECT_EQ(identity::LoadOrCreate(file, none, kNamespace), id);
     fs::remove(file);
-    EXPECT_NE(identity::LoadOrCreate(file, none), id);
+    EXPECT_NE(identity::LoadOrCreate(file, none, kNamespace), id);
 }
 
 TEST_F(DeviceTest, UnusableDataDirectoryIsLoggedOnceAndTheIdentifierStillServes) {

@@ -1,9 +1,11 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/net/HttpSession.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "support/EngineFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
@@ -18,8 +20,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // A loopback server: "/echo/..." answers with the path and every part as
-// "name|content type|value" lines in arrival order; "/status/<n>/" answers <n>; "/size/<n>/"
-// sends <n> bytes; "/hang/" answers only once released.
+// "name|content type|value" lines in arrival order; "/body/" with "content type|body";
+// "/port/" with the client's port (the same one for a kept connection); "/status/<n>/" answers
+// <n>; "/size/<n>/" sends <n> bytes; "/hang/" answers only once released.
 class TestServer {
 public:
     TestServer() {
@@ -44,8 +47,16 @@ public:
         _server.Post(R"(/size/(\d+)/)", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
         });
+        _server.Post("/body/", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+        });
+        _server.Post("/port/", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         _server.Post("/hang/", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(_mutex);
+            ++_hanging;
+            _released.notify_all();
             _released.wait_for(lock, 10s, [this] { return _release; });
             res.set_content("late", "text/plain");
         });
@@ -69,6 +80,11 @@ public:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(_port) + path;
     }
+    // Until a request is held at "/hang/".
+    bool WaitForHanging() {
+        std::unique_lock lock(_mutex);
+        return _released.wait_for(lock, 10s, [this] { return _hanging > 0; });
+    }
 
 private:
     httplib::Server _server;
@@ -77,6 +93,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _released;
     bool _release = false;
+    int _hanging = 0;
 };
 
 class HttpClientTest : public ::testing::Test {
@@ -224,4 +241,122 @@ TEST_F(HttpFrameTest, FramesRunWhileTheReplyIsOutAndTheRoutineResumesOnIt) {
     ASSERT_TRUE(caller->finished);
     EXPECT_TRUE(caller->request->ok()) << caller->request->error();
     EXPECT_EQ(caller->request->body(), "late");
+}
+
+namespace {
+class HttpSessionTest : public ::testing::Test {
+protected:
+    HttpSessionTest() : session(2s, 5s) {}
+    TestServer server;
+    HttpSession session;
+};
+} // namespace
+
+TEST_F(HttpSessionTest, PostsTheBodyAsItsTypeAndTellsTheStatusBodyAndError) {
+    struct Case {
+        std::string path, body, contentType;
+        long status;
+        std::string answer, error;
+    };
+    const Case cases[] = {
+        {"/body/", "[{\"name\":\"E0\"}]", "application/json", 200,
+         "application/json|[{\"name\":\"E0\"}]", ""},
+        {"/body/", "", "text/plain; charset=utf-8", 200, "text/plain; charset=utf-8|", ""},
+        {"/body/", std::string("a\0b", 3), "application/octet-stream", 200,
+         "application/octet-stream|" + std::string("a\0b", 3), ""},
+        {"/status/302/", "x", "text/plain", 302, "failure page", ""},
+        {"/status/404/", "x", "text/plain", 404, "failure page", "HTTP 404"},
+        {"/status/503/", "x", "text/plain", 503, "failure page", "HTTP 503"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.contentType);
+        const HttpResponse r = session.Post(server.Url(c.path), c.body, c.contentType);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.answer);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.ok(), c.error.empty());
+    }
+}
+
+TEST_F(HttpSessionTest, BadRequestsFailWithTheReasonAndLeaveTheSessionUsable) {
+    struct Case {
+        std::string url, contentType, error;
+    };
+    const Case cases[] = {
+        {"file:///etc/passwd", "text/plain", "only http:// and https://"},
+        {"ftp://127.0.0.1/x", "text/plain", "only http:// and https://"},
+        {"http:///body/", "text/plain", "only http:// and https://"},
+        {"http://127.0.0.1 /body/", "text/plain", "only http:// and https://"},
+        {server.Url("/body/"), "text/plain\r\nX-Injected: 1", "not one header line"},
+        {"http://127.0.0.1:1/body/", "text/plain", ""}, // nothing listens: curl says why
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const HttpResponse r = session.Post(c.url, "x", c.contentType);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    }
+    const HttpResponse over = session.Post(
+        server.Url("/size/" + std::to_string(Http::kMaxBodyBytes + 1) + "/"), "x", "text/plain");
+    EXPECT_NE(over.error.find("larger than"), std::string::npos) << over.error;
+    EXPECT_TRUE(session.Post(server.Url("/body/"), "x", "text/plain").ok())
+        << "a failed request leaves the session usable";
+}
+
+TEST_F(HttpSessionTest, KeepsItsConnectionBetweenRequests) {
+    const std::string first = session.Post(server.Url("/port/"), "1", "text/plain").body;
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(session.Post(server.Url("/port/"), "2", "text/plain").body, first);
+    HttpSession other;
+    EXPECT_NE(other.Post(server.Url("/port/"), "3", "text/plain").body, first);
+}
+
+TEST_F(HttpSessionTest, ACancelledRequestIsAbandonedAndReportedSo) {
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(session.Post(server.Url("/body/"), "x", "text/plain", &cancel).error,
+              "request cancelled");
+
+    cancel = false;
+    std::thread canceller([&] {
+        if (server.WaitForHanging()) cancel = true;
+    });
+    const HttpResponse r = session.Post(server.Url("/hang/"), "x", "text/plain", &cancel);
+    canceller.join();
+    EXPECT_EQ(r.error, "request cancelled") << "not an answer after the release";
+    server.ReleaseHanging();
+}
+
+// curl starts with the first user and is cleaned up after the last, whichever thread they are
+// on: sessions come and go on several threads while the frame client works on the main one.
+TEST_F(HttpSessionTest, SessionsOnSeveralThreadsRunBesideTheFrameClient) {
+    constexpr int kThreads = 4, kPosts = 5;
+    std::vector<std::string> failures[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPosts; ++i) {
+                HttpSession own; // a new one each time: curl's users come and go
+                const std::string body = std::to_string(t) + "/" + std::to_string(i);
+                const HttpResponse r = own.Post(server.Url("/body/"), body, "text/plain");
+                if (r.body != "text/plain|" + body) failures[t].push_back(body + ": " + r.error);
+            }
+        });
+    }
+    for (int i = 0; i < kPosts; ++i) {
+        auto r = Http::PostMultipart(server.Url("/echo/"), {{"k", std::to_string(i), ""}});
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!r->done() && std::chrono::steady_clock::now() < deadline) {
+            Http::Poll();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(r->ok()) << r->error();
+        if (i == 2) Http::Shutdown(); // the frame client lets go of curl in the middle
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& failed : failures)
+        EXPECT_TRUE(failed.empty()) << failed.front();
+    Http::Shutdown();
+    EXPECT_TRUE(session.Post(server.Url("/body/"), "after", "text/plain").ok());
 }

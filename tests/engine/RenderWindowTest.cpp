@@ -6,40 +6,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ScopedEnv.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
-#include <string>
 
 using namespace eng;
+using testing_support::ScopedEnv;
 
 namespace {
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    // A null value unsets it.
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (_old) {
-            setenv(_name, _old->c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
-
 TEST(RenderWindowTest, WithoutADisplayCreatingTheWindowFailsWithAClearMessage) {
     // A driver that does not exist, and no display at all (SDL would pick its invisible
     // offscreen driver by itself).

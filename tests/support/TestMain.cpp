@@ -1,10 +1,9 @@
-#include "engine/core/Log.h"
+#include "support/TestEngineConfig.h"
 
 #include <gtest/gtest.h>
 
-// Tests keep stderr for failures: the engine's log is shown only from warnings up.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    eng::Log::SetLevel(eng::Log::Level::Warning);
+    eng::Configure(testing_support::TestEngineConfig());
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
-// reefdash-intro FILE: renders the intro clip with the engine's offscreen drawing and writes
-// it as a WebM movie. The same build makes the same clip.
+// reefdash-intro ASSETS FILE: renders the intro clip from the pictures in ASSETS with the
+// engine's offscreen drawing and writes it as a WebM movie. The same build makes the same clip.
 #include "engine/app/Engine.h"
+#include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
-#include "engine/core/Log.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/ffmpeg/FfmpegVideo.h"
 #include "engine/video/ffmpeg/VideoWriter.h"
@@ -68,14 +68,19 @@ bool Check(const std::filesystem::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: reefdash-intro FILE.webm\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: reefdash-intro ASSETS FILE.webm\n");
         return 2;
     }
-    const std::filesystem::path file = argv[1];
+    const std::filesystem::path file = argv[2];
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    eng::Log::SetLevel(eng::Log::Level::Warning);
+    eng::EngineConfig config;
+    config.applicationName = "reefdash-intro";
+    config.assetFolder = argv[1]; // the pictures; the clip draws no text
+    config.logLevel = eng::Log::Level::Warning;
+    config.preferencesFile.clear(); // a build step keeps nothing of the player's
+    eng::Configure(config);
     if (!Render(file) || !Check(file)) {
         std::fprintf(stderr, "reefdash-intro: could not make %s\n", file.c_str());
         std::filesystem::remove(file, ec);

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
+#include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlServices.h"
 #include "engine/backend/sdl/SdlVibrator.h"
@@ -171,8 +172,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
 
     int width = 0, height = 0;
     FitDesktop(width, height);
-    impl->window = SDL_CreateWindow("Reefdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl->window = SDL_CreateWindow(Configuration().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         ReportNoWindow(SDL_GetError());
         return nullptr;
@@ -233,6 +235,10 @@ void SdlBackend::Render(World& world) {
 
 bool SdlBackend::CloseRequested() const {
     return _impl->closed;
+}
+
+std::string SdlBackend::title() const {
+    return SDL_GetWindowTitle(_impl->window);
 }
 
 } // namespace eng

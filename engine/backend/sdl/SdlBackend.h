@@ -3,15 +3,16 @@
 #include "engine/app/Backend.h"
 
 #include <memory>
+#include <string>
 
 namespace eng {
 
-// The desktop window: portrait, resizable, titled "Reefdash", opened at a size that fits the
-// desktop, showing the 720 x 1280 canvas letterboxed at the display's full pixel density.
-// Mouse and touch both arrive as pointers (each touch once) mapped through the letterbox the
-// picture uses; Escape and the Android back key are the back key; closing the window ends
-// the loop. Frames are paced to Time::targetFrameRate(), by vsync when the display runs at
-// that rate, else by sleeping. Also installs vibration and the SDL services.
+// The desktop window: portrait, resizable, titled EngineConfig::windowTitle, opened at a size
+// that fits the desktop, showing the 720 x 1280 canvas letterboxed at the display's full pixel
+// density. Mouse and touch both arrive as pointers (each touch once) mapped through the
+// letterbox the picture uses; Escape and the Android back key are the back key; closing the
+// window ends the loop. Frames are paced to Time::targetFrameRate(), by vsync when the display
+// runs at that rate, else by sleeping. Also installs vibration and the SDL services.
 class SdlBackend : public Backend {
 public:
     // Opens the window. Without a display: null, after saying so on stderr and pointing to
@@ -24,6 +25,8 @@ public:
     double RealtimeNow() const override;
     void Render(World& world) override;
     bool CloseRequested() const override;
+    // As the desktop shows it.
+    std::string title() const;
 
 private:
     struct Impl;

@@ -4,7 +4,6 @@
 #include "engine/render/TextMetrics.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,41 +12,52 @@ namespace {
 constexpr int kOpenSize = 32;
 constexpr int kLargestSize = 1024; // pixels; larger asks are mistakes, not texts
 
-std::string FontDir() {
-    const char* env = std::getenv("REEFDASH_FONT_DIR");
-    return env && *env ? env : "/usr/share/fonts/truetype/nanum";
+std::string Tried(const EngineConfig::Fonts& fonts) {
+    std::string files;
+    for (const auto& folder : fonts.folders)
+        files += (files.empty() ? "" : ", ") + (folder / fonts.regular).string();
+    return fonts.installHint.empty() ? files : files + "; " + fonts.installHint;
 }
 } // namespace
 
 SdlFonts& SdlFonts::Instance() {
     static SdlFonts fonts;
+    fonts.Load(Configuration().fonts);
     return fonts;
 }
 
 SdlFonts::SdlFonts() {
     _ttf = TTF_Init() == 0;
-    if (!_ttf) {
-        Log::Error(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
-        return;
-    }
-    std::string dir = FontDir();
-    if (!Open(_regular, dir + "/NanumSquareRoundR.ttf")) {
-        Log::Error("Text: the game font is missing (" + dir +
-                   "/NanumSquareRoundR.ttf; Debian package fonts-nanum); texts are not drawn");
-        return;
-    }
-    if (!Open(_bold, dir + "/NanumSquareRoundB.ttf"))
-        Log::Warning("Text: no bold font in " + dir + "; bold texts use the regular one");
+    if (!_ttf) Log::Error(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
 }
 
 SdlFonts::~SdlFonts() {
-    for (Face* face : {&_regular, &_bold}) {
-        if (face->font) TTF_CloseFont(face->font);
-    }
+    Close();
     if (_ttf) TTF_Quit();
 }
 
-bool SdlFonts::Open(Face& face, const std::string& file) {
+void SdlFonts::Load(const EngineConfig::Fonts& fonts) {
+    if (_tried && fonts == _loaded) return;
+    _tried = true;
+    _loaded = fonts;
+    Close();
+    if (!_ttf) return;
+    if (fonts.regular.empty() || fonts.folders.empty()) {
+        // A program that names no font draws no text (a build tool); not an error.
+        Log::Debug("Text: no font is configured (EngineConfig::fonts); texts are not drawn");
+        return;
+    }
+    for (const auto& folder : fonts.folders) {
+        if (!Open(_regular, folder / fonts.regular)) continue;
+        if (!fonts.bold.empty() && !Open(_bold, folder / fonts.bold))
+            Log::Warning("Text: no bold font in " + folder.string() +
+                         "; bold texts use the regular one");
+        return;
+    }
+    Log::Error("Text: the font is missing (" + Tried(fonts) + "); texts are not drawn");
+}
+
+bool SdlFonts::Open(Face& face, const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream bytes;
@@ -56,11 +66,19 @@ bool SdlFonts::Open(Face& face, const std::string& file) {
     SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
     face.font = rw ? TTF_OpenFontRW(rw, 1, kOpenSize) : nullptr;
     if (!face.font) {
-        Log::Error("Text: cannot read " + file + ": " + TTF_GetError());
+        Log::Error("Text: cannot read " + file.string() + ": " + TTF_GetError());
+        face = Face{};
         return false;
     }
     face.size = kOpenSize;
     return true;
+}
+
+void SdlFonts::Close() {
+    for (Face* face : {&_regular, &_bold}) {
+        if (face->font) TTF_CloseFont(face->font);
+        *face = Face{};
+    }
 }
 
 TTF_Font* SdlFonts::At(int pixelSize, bool bold) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/app/EngineConfig.h"
+
 #include <SDL_ttf.h>
+#include <filesystem>
 #include <string>
 
 namespace eng::sdl {
 
-// The game's font, NanumSquareRound regular and bold, from $REEFDASH_FONT_DIR or Debian's
-// fonts-nanum folder. Needs no window, so headless runs measure texts with it too. One per
-// process, main thread only.
+// The configured font (EngineConfig::fonts), regular and bold. Needs no window, so headless
+// runs measure texts with it too. Opened on first use and again whenever the configuration
+// names other fonts. One per process, main thread only.
 class SdlFonts {
 public:
     static SdlFonts& Instance();
@@ -26,13 +29,17 @@ private:
         TTF_Font* font = nullptr;
         int size = 0;
     };
-    bool Open(Face& face, const std::string& file);
+    void Load(const EngineConfig::Fonts& fonts);
+    bool Open(Face& face, const std::filesystem::path& file);
+    void Close();
 
     Face _regular, _bold;
+    EngineConfig::Fonts _loaded;
+    bool _tried = false;
     bool _ttf = false;
 };
 
-// Text measuring for the UI layout through the game font (see eng::TextMetrics).
+// Text measuring for the UI layout through the configured font (see eng::TextMetrics).
 void InstallTextMetrics();
 
 } // namespace eng::sdl

@@ -3,11 +3,11 @@
 namespace eng {
 
 // What the desktop backend gives without a window: pictures loaded by path (.svg, .png) and
-// texts measured with the game's font. Both backends install it; a headless run that wants
-// the real text sizes calls it itself.
+// texts measured with the configured font. Both backends install it; a headless run that
+// wants the real text sizes calls it itself.
 void InstallSdlServices();
 
-// Whether the game's font (fonts-nanum) was found; without it texts are not drawn.
+// Whether the configured font (EngineConfig::fonts) was found; without it texts are not drawn.
 bool GameFontAvailable();
 
 } // namespace eng
