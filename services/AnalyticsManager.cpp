@@ -1,8 +1,8 @@
 #include "services/AnalyticsManager.h"
 
 #include "services/AnalyticsSdkLayer.h"
+#include "services/CloudSave.h"
 #include "storage/QorvGameProperty.h"
-#include "storage/UserDataManager.h"
 
 #include <algorithm>
 #include <array>
@@ -64,8 +64,8 @@ void AnalyticsManager::SetFunnelEvent(std::string_view evt, bool flush) {
 
 void AnalyticsManager::PushScore(int score) {
     // The player's name on the service, never the device identifier (a credential there).
-    sdk().LogEvent(NameOf(COMMON_EVT::Score), {{"UserId", UserDataManager::instance()->PlayerId},
-                                               {"Score", std::to_string(score)}});
+    sdk().LogEvent(NameOf(COMMON_EVT::Score),
+                   {{"UserId", CloudSave::instance()->PlayerId}, {"Score", std::to_string(score)}});
 }
 
 void AnalyticsManager::PushEvent(COMMON_EVT evt, const std::map<std::string, std::string>& logs) {

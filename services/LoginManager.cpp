@@ -4,11 +4,8 @@
 #include "engine/device/Device.h"
 #include "engine/net/WebAddress.h"
 #include "services/AnalyticsSdkLayer.h"
-#include "services/CloudFlags.h"
+#include "services/CloudSave.h"
 #include "services/QorvGameCenter.h"
-#include "storage/QorvGameProperty.h"
-#include "util/GameUtils.h"
-#include "util/WaitForFlag.h"
 
 #include <mutex>
 
@@ -61,11 +58,10 @@ const LoginManager::Settings& LoginManager::settings() {
 
 void LoginManager::Init() {
     SingletonComponent::Init();
-    UserDataManager::CloudWriter = [](UserDataManager& data) { data.WriteUserInfo(); };
+    CloudSave::instance();
 }
 
 void LoginManager::OnDestroy() {
-    UserDataManager::CloudWriter = nullptr;
     if (_analyticsCheck) {
         std::lock_guard lock(_analyticsCheck->mutex);
         _analyticsCheck->owner = nullptr;
@@ -104,7 +100,7 @@ eng::Routine LoginManager::ReportAnalyticsCheck(std::shared_ptr<AnalyticsCheck> 
 
 void LoginManager::Login() {
     eng::Ref<LoginManager> self(this);
-    UserDataManager::instance()->RegisterPlayer([self](bool ok) {
+    CloudSave::instance()->RegisterPlayer([self](bool ok) {
         if (self) self->OnLoginCompleted(ok);
     });
 }
@@ -127,7 +123,7 @@ void LoginManager::SNSLogin(bool fetchServerData) {
 }
 
 eng::Routine LoginManager::ProceedSNSLogin(bool isSucc, bool fetchServerData) {
-    if (fetchServerData) co_await ProceedCloudData();
+    if (fetchServerData) co_await CloudSave::instance()->ProceedCloudData();
     OnSNSLoginCompleted(isSucc);
 }
 
@@ -180,33 +176,4 @@ eng::Routine LoginManager::coRequestAPI(std::string api, std::vector<eng::HttpPa
     else
         Log::Error("PlayerAPI Failed." + api + " / " + request->error());
     if (result) result(reply);
-}
-
-void LoginManager::ReadCloudData() {
-    StartRoutine(ProceedCloudData());
-}
-
-eng::Routine LoginManager::ProceedCloudData() {
-    auto* property = QorvLib::QorvGameProperty::instance();
-    bool fresh = !property->GetBool(CloudFlags::did_checked_cloud_data, false);
-    Log::Debug(std::string("####> ProceedCloudData : ") + (fresh ? "True" : "False"));
-    auto complete = std::make_shared<std::atomic<bool>>(false);
-    if (fresh) {
-        eng::Ref<LoginManager> self(this);
-        UserDataManager::instance()->ReadSavedGame(
-            [self, complete](std::optional<CloudData> restored, bool answered) {
-                *complete = true;
-                if (!self) return;
-                if (self->OnReadCloudDataCompleted)
-                    self->OnReadCloudDataCompleted(std::move(restored));
-                // Only a real answer spends the one read; a failed one may be tried again.
-                if (answered)
-                    QorvLib::QorvGameProperty::instance()->SetBool(
-                        CloudFlags::did_checked_cloud_data, true, true);
-            });
-    } else {
-        if (OnReadCloudDataCompleted) OnReadCloudDataCompleted(std::nullopt);
-        *complete = true;
-    }
-    co_await util::WaitForFlag(complete, GameUtils::Timeout);
 }

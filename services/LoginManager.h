@@ -2,30 +2,23 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/routine/Routine.h"
-#include "storage/EncReactiveData.h"
-#include "storage/UserDataManager.h"
 #include "util/SingletonComponent.h"
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class AnalyticsApp;
 
-// The device's account on the player service, every request to it, the analytics readiness
-// and the platform sign-in; it also carries the start-up flags across scene loads.
-// One per process.
+// Every request to the player service, the device's registration, the analytics readiness
+// and the platform sign-in; it also carries the start-up flags across scene loads. The
+// account's keys and the saved game are the cloud save's. One per process.
 class LoginManager : public SingletonComponent<LoginManager> {
 public:
     using ResultCallback = std::function<void(const std::string&)>;
-    using CloudData = UserDataManager::CloudData;
-    // A cloud read's result: nothing, or the restored entries.
-    using CloudDataCallback = std::function<void(std::optional<CloudData>)>;
 
     // Deployment settings; an operator points the address at an https: service.
     struct Settings {
@@ -44,7 +37,6 @@ public:
     std::function<void(bool)> OnAnalyticsInit = [](bool) {};
     std::function<void(bool)> OnLoginCompleted = [](bool) {};
     std::function<void(bool)> OnSNSLoginCompleted = [](bool) {};
-    CloudDataCallback OnReadCloudDataCompleted;
 
     bool IsDevMode = false;
     bool InitializedGame = false;
@@ -52,7 +44,7 @@ public:
     // Stored by the analytics check's worker thread, read on the main thread.
     std::atomic<std::shared_ptr<::AnalyticsApp>> AnalyticsApp;
 
-    // Installs the cloud writer of the user data.
+    // Brings the cloud save along, so the user data's writes reach the service from now on.
     void Init() override;
     void OnDestroy() override;
 
@@ -61,6 +53,7 @@ public:
     // Reports OnLoginCompleted(ok): ok says whether the account keys were obtained.
     void Login();
     void SNSLogin(bool fetchServerData);
+    // With `fetchServerData`, the cloud save's one read comes first.
     eng::Routine ProceedSNSLogin(bool isSucc, bool fetchServerData);
 
     void RegisterToPlayerAPI(ResultCallback result);
@@ -70,9 +63,6 @@ public:
                        ResultCallback result);
     eng::Routine coRequestAPI(std::string api, std::vector<eng::HttpPart> form,
                               ResultCallback result);
-
-    void ReadCloudData();
-    eng::Routine ProceedCloudData();
 
 protected:
     bool isDontDestroy() const override { return true; }

@@ -4,10 +4,10 @@
 #include "engine/core/AsciiText.h"
 #include "engine/core/Log.h"
 #include "services/CloudFlags.h"
+#include "services/CloudSave.h"
 #include "services/LoginManager.h"
 #include "services/SaveReply.h"
 #include "storage/SecurityPlayerPrefs.h"
-#include "storage/UserDataManager.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ void LoadFromMeta(std::string_view _saveFileName,
                   void (*callback)(std::optional<Set>), std::shared_ptr<Progress> progress) {
     std::string name(_saveFileName);
     LoginManager::instance()->GetPlayerMeta(
-        _saveFileName, UserDataManager::instance()->PublicKey,
+        _saveFileName, CloudSave::instance()->PublicKey,
         [name, decode, callback, progress](const std::string& reply) {
             if (reply.empty()) {
                 Log::Debug("####> No " + name + " came back");
@@ -133,7 +133,7 @@ void LoadFromMeta(std::string_view _saveFileName,
 }
 
 void SaveSet(std::string_view file, const std::string& payload) {
-    LoginManager::instance()->SetPlayerMeta(file, UserDataManager::instance()->PrivateKey, payload,
+    LoginManager::instance()->SetPlayerMeta(file, CloudSave::instance()->PrivateKey, payload,
                                             [](const std::string& reply) { LogSaveReply(reply); });
 }
 

@@ -4,9 +4,7 @@
 #include "util/SingletonComponent.h"
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,33 +62,16 @@ public:
     bool IsActivate(UserDataType type);
 
     bool IsHellMode = false;
-    std::string PublicKey, PrivateKey, PlayerId;
-    std::string _saveFileName = "userinfo";
     bool _reqSaveToServer = false;
 
     // Schedules one cloud write, two fixed steps from now; calls before it runs add nothing.
     void SaveToServer();
     eng::Routine ReqSaveToServer();
-    // Writes "userinfo" and the preference sets now, through the installed cloud writer.
+    // Hands the entries to the installed cloud writer now.
     void WriteSavedGame();
-    // Installed by the cloud save; until then a scheduled write has nowhere to go.
+    // Installed by the services' cloud save, which knows the player service; storage never
+    // does. Until then a scheduled write has nowhere to go.
     static inline std::function<void(UserDataManager&)> CloudWriter;
-
-    // The cloud half, defined with the services (services/UserDataCloud.cpp); storage code
-    // never calls it.
-    using CloudData = std::map<UserDataType, std::shared_ptr<Entry>>;
-    // `answered`: the service sent a readable copy (with or without the marker entry).
-    using ReadCallback = std::function<void(std::optional<CloudData> restored, bool answered)>;
-    ReadCallback OnReadData;
-    // The body of CloudWriter: "userinfo", then the preference sets; one "userinfo" in flight.
-    void WriteUserInfo();
-    void ReadSavedGame(ReadCallback onReadData);
-    static CloudData ConvertToUserData(const std::map<UserDataType, double>& deserialized);
-    void SetUserPropertyData(const CloudData& data);
-    // `succ(keysObtained)`; not called for a reply that is no account.
-    void RegisterPlayer(std::function<void(bool)> succ);
-    std::string GetPlayerUserId();
-    std::string GetUserId();
 
     // Entries touched in this process, in the order of first touch.
     const std::vector<std::pair<UserDataType, std::unique_ptr<Entry>>>& Entries() const {
@@ -109,14 +90,6 @@ private:
     double ReadValue(UserDataType type);
     void FirstLocalSetting();
     void ResetDailyCounter();
-    void OnServerCopyChecked(const std::string& reply);
-    void SendUserInfo();
-    void OnUserInfoWritten(const std::string& reply);
-    void EndUserInfoWrite();
-    void OnSavedGameRead(const std::string& reply);
-
-    bool _userInfoInFlight = false;
-    bool _userInfoPending = false;
 
     std::vector<std::pair<UserDataType, std::unique_ptr<Entry>>> _reactiveProperties;
 };

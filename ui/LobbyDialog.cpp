@@ -9,9 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PageCarousel.h"
 #include "services/AnalyticsManager.h"
-#include "services/LoginManager.h"
-#include "services/PlayerprefSaveKeys.h"
-#include "services/QorvGameCenter.h"
+#include "services/CloudSave.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "ui/ConfirmDialog.h"
@@ -21,10 +19,7 @@
 #include "ui/UIDialogManager.h"
 #include "util/NumberText.h"
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 namespace {
 using Type = UserDataManager::UserDataType;
@@ -48,34 +43,6 @@ void Notice(std::string_view key) {
             if (step == Step::Confirm && asked) asked->CloseDialog();
         })
         .AddTo(confirm->gameObject());
-}
-
-// One cloud read: the spinner goes down once, whichever of its ends comes first, and the
-// screen is refreshed once both the restored entries and preference sets are in.
-struct CloudRead {
-    eng::Ref<UIDialog> owner;
-    std::function<void()> refresh;
-    bool reported = false;
-    bool spinnerUp = true;
-    bool setsLoaded = false;
-    bool dataGiven = false;
-
-    void HideSpinner() {
-        if (!spinnerUp) return;
-        spinnerUp = false;
-        LoadingPanel::Hide();
-    }
-    void RefreshWhenRestored() const {
-        if (setsLoaded && dataGiven && owner && refresh) refresh();
-    }
-};
-
-// The read gives up after its time-out without a report; the spinner must not stay.
-eng::Routine HideWhenReadEndsUnreported(eng::RoutineHandle read, std::shared_ptr<CloudRead> state) {
-    co_await read;
-    if (state->reported) co_return;
-    eng::Log::Debug("####> cloud read ended without a report");
-    state->HideSpinner();
 }
 } // namespace
 
@@ -178,50 +145,12 @@ void LobbyDialog::OnShowGameCenter(bool) {
 }
 
 void LobbyDialog::OnBtnCloud() {
-    RestoreFromCloud(*this, false, [this] {
+    auto refresh = [this] {
         RefreshTitleLogo();
         UncoverCrazyMode();
         CheckUnlockCharacters();
-    });
-}
-
-void LobbyDialog::RestoreFromCloud(UIDialog& owner, bool traceSteps,
-                                   std::function<void()> refresh) {
-    eng::Log::Debug("####> OnBtnCloud");
-    if (!QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete()) return;
-    eng::Log::Debug("####> AuthenticationComplete: True");
-    LoadingPanel::Show();
-    if (traceSteps) eng::Log::Debug("####> Here1");
-
-    auto state = std::make_shared<CloudRead>();
-    state->owner = &owner;
-    state->refresh = std::move(refresh);
-    auto* login = LoginManager::instance();
-    login->OnReadCloudDataCompleted = [state,
-                                       traceSteps](std::optional<LoginManager::CloudData> data) {
-        state->reported = true;
-        if (!data) {
-            if (traceSteps) eng::Log::Debug("####> Here3");
-            state->HideSpinner();
-            return;
-        }
-        if (traceSteps) eng::Log::Debug("####> Here2");
-        eng::Log::Debug("####> OnRead Bin data");
-        PlayerprefSaveKeys::Load();
-        auto subscription = PlayerprefSaveKeys::IsLoadFinished->Subscribe(
-            [state](PlayerprefSaveKeys::StepLoad step) {
-                if (step != PlayerprefSaveKeys::StepLoad::third_end) return;
-                state->setsLoaded = true;
-                state->HideSpinner();
-                state->RefreshWhenRestored();
-            });
-        if (state->owner) subscription.AddTo(state->owner->gameObject());
-        User().SetUserPropertyData(*data);
-        state->dataGiven = true;
-        state->RefreshWhenRestored();
     };
-    eng::RoutineHandle read = login->StartRoutine(login->ProceedCloudData());
-    owner.StartRoutine(HideWhenReadEndsUnreported(read, state));
+    CloudSave::instance()->Restore(*this, false, {LoadingPanel::Show, LoadingPanel::Hide, refresh});
 }
 
 void LobbyDialog::DoBackButton() {

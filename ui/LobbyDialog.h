@@ -2,8 +2,6 @@
 
 #include "ui/UIDialog.h"
 
-#include <functional>
-
 namespace eng {
 class Button;
 class Image;
@@ -41,12 +39,6 @@ public:
     // Runs whenever the carousel settles on a page.
     void GetCurrentCharacter();
     void OnShowGameCenter(bool tryLogin);
-
-    // The cloud buttons' restore, for the lobby and the options: nothing unless the platform
-    // reports a signed-in player; otherwise the spinner stays up until the read reports
-    // nothing, the restored preferences are in, or the read gives up. `refresh` runs once the
-    // restore is in, while `owner` lives; `traceSteps` adds the options' step log lines.
-    static void RestoreFromCloud(UIDialog& owner, bool traceSteps, std::function<void()> refresh);
 
 private:
     void StartRun(bool hellMode);

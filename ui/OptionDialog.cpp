@@ -6,7 +6,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "services/CloudSave.h"
 #include "ui/CreditDialog.h"
+#include "ui/LoadingPanel.h"
 #include "ui/LobbyDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/TutoDialog.h"
@@ -128,7 +130,8 @@ void OptionDialog::BtnCredit() {
 }
 
 void OptionDialog::OnBtnCloud() {
-    LobbyDialog::RestoreFromCloud(*this, true, [this] { Refresh(); });
+    CloudSave::instance()->Restore(*this, true,
+                                   {LoadingPanel::Show, LoadingPanel::Hide, [this] { Refresh(); }});
 }
 
 void OptionDialog::OnShowGameCenter(bool) {

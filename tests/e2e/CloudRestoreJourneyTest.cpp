@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "services/CloudFlags.h"
+#include "services/CloudSave.h"
 #include "services/QorvGameCenter.h"
 #include "startup/InitializeScene.h"
 #include "storage/QorvGameProperty.h"
@@ -95,7 +96,7 @@ TEST_F(CloudRestoreJourneyTest, ASavedGameComesBackThroughTheLobbysCloudButton) 
             3600);
         ASSERT_TRUE(Game::Top<LobbyDialog>()) << results << " results, then home";
         Game::Bot(false);
-        publicKey = Game::User().PublicKey;
+        publicKey = CloudSave::instance()->PublicKey;
         ASSERT_FALSE(publicKey.empty()) << "registered at start-up";
         played = Entries();
         EXPECT_GT(played["BestScoreInCrazyMode"], 0) << "the normal-mode best";
@@ -112,7 +113,7 @@ TEST_F(CloudRestoreJourneyTest, ASavedGameComesBackThroughTheLobbysCloudButton) 
     LobbyDialog* lobby = second.WaitFor<LobbyDialog>(1);
     ASSERT_TRUE(lobby);
     Game::Bot(false);
-    EXPECT_EQ(Game::User().PublicKey, publicKey) << "the same device is the same player";
+    EXPECT_EQ(CloudSave::instance()->PublicKey, publicKey) << "the same device is the same player";
     EXPECT_EQ(Game::User()[Game::Type::BestScoreInCrazyMode], 0);
     Settle(second);
     EXPECT_EQ(Saved(service, publicKey), played) << "a fresh start does not replace the save";

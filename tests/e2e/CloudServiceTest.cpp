@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "services/CloudFlags.h"
+#include "services/CloudSave.h"
 #include "services/LoginManager.h"
 #include "services/PlayerprefSaveKeys.h"
 #include "services/QorvGameCenter.h"
@@ -87,6 +88,7 @@ public:
 
     static LoginManager& login() { return *LoginManager::instance(); }
     static UserDataManager& data() { return *UserDataManager::instance(); }
+    static CloudSave& cloud() { return *CloudSave::instance(); }
     static bool Flag(std::string_view name) {
         return QorvLib::QorvGameProperty::instance()->GetBool(name, false);
     }
@@ -156,7 +158,7 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
         PlayerprefSaveKeys::SetInt("opt.level", 3); // goes out with the next user-data write
         ASSERT_TRUE(first.StepUntil([] { return Installation::Flag(CloudFlags::wrote_userinfo); }));
         first.StepAWhile();
-        publicKey = data.PublicKey;
+        publicKey = Installation::cloud().PublicKey;
     }
     auto saved = nlohmann::json::parse(service.GetMeta(publicKey, "userinfo"), nullptr, false);
     ASSERT_TRUE(saved.is_object());
@@ -168,7 +170,7 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
     Installation second(service.Url());
     ASSERT_EQ(second.Register(), true);
     auto& data = Installation::data();
-    EXPECT_EQ(data.PublicKey, publicKey) << "the same device is the same player";
+    EXPECT_EQ(Installation::cloud().PublicKey, publicKey) << "the same device is the same player";
     data[Type::TutoCheck] = 1; // a change before the restore must not replace the saved game
     second.StepAWhile();
     EXPECT_EQ(nlohmann::json::parse(service.GetMeta(publicKey, "userinfo")), saved);
@@ -182,17 +184,17 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
     ASSERT_TRUE(QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete());
 
     // What the cloud button does.
-    std::optional<LoginManager::CloudData> restored;
+    std::optional<CloudSave::CloudData> restored;
     bool reported = false;
-    Installation::login().OnReadCloudDataCompleted = [&](auto r) {
+    Installation::cloud().OnReadCloudDataCompleted = [&](auto r) {
         reported = true;
         restored = std::move(r);
     };
-    Installation::login().StartRoutine(Installation::login().ProceedCloudData());
+    Installation::cloud().StartRoutine(Installation::cloud().ProceedCloudData());
     ASSERT_TRUE(second.StepUntil([&] { return reported; }));
     ASSERT_TRUE(restored.has_value());
     PlayerprefSaveKeys::Load();
-    data.SetUserPropertyData(*restored);
+    Installation::cloud().SetUserPropertyData(*restored);
     ASSERT_TRUE(second.StepUntil([] {
         return PlayerprefSaveKeys::IsLoadFinished->Value() ==
                PlayerprefSaveKeys::StepLoad::third_end;
@@ -208,7 +210,7 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
     ASSERT_TRUE(second.StepUntil([] { return Installation::Flag(CloudFlags::wrote_userinfo); }));
     auto written = nlohmann::json::parse(service.GetMeta(publicKey, "userinfo"));
     EXPECT_EQ(written.value("BestScore", 0.0), 4321.0);
-    Installation::login().OnReadCloudDataCompleted = nullptr;
+    Installation::cloud().OnReadCloudDataCompleted = nullptr;
 }
 
 // Whatever the service does, every caller hears back, the cloud read's wait ends after its
@@ -239,14 +241,14 @@ TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
         auto& data = Installation::data();
         EXPECT_EQ(install.Register(), false);
         // Keys from an earlier registration, so that every cloud operation is really sent.
-        data.PublicKey = "pub-earlier";
-        data.PrivateKey = "priv-earlier";
+        Installation::cloud().PublicKey = "pub-earlier";
+        Installation::cloud().PrivateKey = "priv-earlier";
         data[Type::BestScore] = 77;
         PlayerprefSaveKeys::SetString("profile.nick", "Mina");
 
-        std::optional<std::optional<LoginManager::CloudData>> report;
-        Installation::login().OnReadCloudDataCompleted = [&](auto r) { report = std::move(r); };
-        auto wait = Installation::login().StartRoutine(Installation::login().ProceedCloudData());
+        std::optional<std::optional<CloudSave::CloudData>> report;
+        Installation::cloud().OnReadCloudDataCompleted = [&](auto r) { report = std::move(r); };
+        auto wait = Installation::cloud().StartRoutine(Installation::cloud().ProceedCloudData());
         for (int frame = 0; frame < 125 && wait.IsRunning(); ++frame)
             install.Frame(0.25f);
         EXPECT_FALSE(wait.IsRunning()) << "the wait ends by its time-out at the latest";
@@ -269,7 +271,7 @@ TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
         EXPECT_EQ(SecurityPlayerPrefs::GetFloat("BestScore", 0), 77);
         EXPECT_EQ(SecurityPlayerPrefs::GetString("profile.nick", ""), "Mina");
         EXPECT_FALSE(Installation::Flag(CloudFlags::wrote_userinfo));
-        Installation::login().OnReadCloudDataCompleted = nullptr;
+        Installation::cloud().OnReadCloudDataCompleted = nullptr;
         log.Clear();
     }
 }

@@ -4,7 +4,7 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "services/AnalyticsSdkLayer.h"
-#include "storage/UserDataManager.h"
+#include "services/CloudSave.h"
 #include "support/EngineFixture.h"
 #include "support/RecordingAnalytics.h"
 #include "support/TempDir.h"
@@ -60,7 +60,7 @@ TEST_F(AnalyticsTest, ScoreMilestonesUseLowerCaseFlagsAndScoreEventsCarryTheirPa
 
 TEST_F(AnalyticsTest, PushScoreNamesThePlayerNeverTheDevice) {
     eng::Device::SetUniqueIdentifierOverride("device-secret");
-    UserDataManager::instance()->PlayerId = "player-42";
+    CloudSave::instance()->PlayerId = "player-42";
     AnalyticsManager::instance().PushScore(120);
     eng::Device::SetUniqueIdentifierOverride(std::nullopt);
     EXPECT_EQ(sent, (std::vector<std::string>{"Score UserId=player-42 Score=120"}));

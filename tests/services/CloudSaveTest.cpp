@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "services/CloudFlags.h"
+#include "services/QorvGameCenter.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/SecurityPlayerPrefs.h"
 
@@ -17,14 +18,14 @@ protected:
         return Json(service.Writes("userinfo").at(index).Field("value")).value();
     }
     // Runs one cloud read to its end; the reports it made come back.
-    std::vector<std::optional<LoginManager::CloudData>> ReadCloud() {
-        std::vector<std::optional<LoginManager::CloudData>> reports;
-        login().OnReadCloudDataCompleted = [&reports](auto restored) {
+    std::vector<std::optional<CloudSave::CloudData>> ReadCloud() {
+        std::vector<std::optional<CloudSave::CloudData>> reports;
+        cloud().OnReadCloudDataCompleted = [&reports](auto restored) {
             reports.push_back(std::move(restored));
         };
-        auto routine = login().StartRoutine(login().ProceedCloudData());
+        auto routine = cloud().StartRoutine(cloud().ProceedCloudData());
         EXPECT_TRUE(StepUntil([&] { return !routine.IsRunning(); }));
-        login().OnReadCloudDataCompleted = nullptr;
+        cloud().OnReadCloudDataCompleted = nullptr;
         return reports;
     }
 };
@@ -123,9 +124,9 @@ TEST_F(CloudSaveTest, AWriteLeavesAPendingReadToReport) {
     flags().SetBool(CloudFlags::wrote_userinfo, true, true);
     service.Answer("get_meta", 200, R"({"FirstLogin":1.0,"BestScore":44.0})");
     service.Hold("get_meta");
-    std::optional<LoginManager::CloudData> restored;
+    std::optional<CloudSave::CloudData> restored;
     bool reported = false;
-    data().ReadSavedGame([&](auto r, bool) {
+    cloud().ReadSavedGame([&](auto r, bool) {
         reported = true;
         restored = std::move(r);
     });
@@ -196,18 +197,18 @@ TEST_F(CloudSaveTest, ASpentReadAsksNothingAgainAndOutlivesARestart) {
     size_t reads = service.Reads("userinfo").size();
     int reports = 0;
     bool restored = false;
-    login().OnReadCloudDataCompleted = [&](auto r) {
+    cloud().OnReadCloudDataCompleted = [&](auto r) {
         ++reports;
         restored = r.has_value();
     };
-    login().ReadCloudData();
+    cloud().ReadCloudData();
     EXPECT_EQ(reports, 1) << "reported at once";
     EXPECT_FALSE(restored);
     StepAWhile();
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(service.Reads("userinfo").size(), reads);
     EXPECT_TRUE(log.Contains("####> ProceedCloudData : False"));
-    login().OnReadCloudDataCompleted = nullptr;
+    cloud().OnReadCloudDataCompleted = nullptr;
 }
 
 TEST_F(CloudSaveTest, ARestoreIsStoredAndWrittenBackAtOnce) {
@@ -217,7 +218,7 @@ TEST_F(CloudSaveTest, ARestoreIsStoredAndWrittenBackAtOnce) {
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_TRUE(reports[0].has_value());
     size_t writes = service.Writes("userinfo").size();
-    data().SetUserPropertyData(*reports[0]);
+    cloud().SetUserPropertyData(*reports[0]);
     EXPECT_EQ(data()[Type::BestScore], 900);
     EXPECT_EQ(SecurityPlayerPrefs::GetFloat("BestScore", 0), 900);
     EXPECT_EQ(SecurityPlayerPrefs::GetFloat("IsOpenCrazyMode", 0), 1);
@@ -252,6 +253,66 @@ TEST_F(CloudSaveTest, WriteRepliesAreLoggedAndOnlyAStoredOneCounts) {
         data().Set(Type::ReviveCount, 1, true);
         ASSERT_TRUE(StepUntil([&] { return log.Contains(c.line); }));
         EXPECT_EQ(Flag(CloudFlags::wrote_userinfo), c.stored);
+    }
+}
+
+// ---- The cloud buttons' restore -----------------------------------------------------------
+
+// A screen runs a restore and counts what it is told. `ended` is where a spinner goes down, so
+// it must come exactly once after `started`; `restored` refreshes the screen, so it must never
+// reach one that has gone.
+TEST_F(CloudSaveTest, ARestoreEndsOnceAndRefreshesOnlyAScreenThatIsStillThere) {
+    struct Screen : eng::Component {};
+    const std::string saved = R"({"FirstLogin":1,"BestScore":500})";
+    struct Case {
+        const char* name;
+        const char* player; // empty: nobody signed in
+        bool spent;
+        std::string userinfo;
+        bool screenGoes;
+        int started, ended, restored;
+        bool applied;
+    } cases[] = {
+        {"signed out", "", false, saved, false, 0, 0, 0, false},
+        {"read spent", "Mina", true, saved, false, 1, 1, 0, false},
+        {"nothing stored", "Mina", false, "", false, 1, 1, 0, false},
+        {"saved game", "Mina", false, saved, false, 1, 1, 1, true},
+        {"screen gone before the answer", "Mina", false, saved, true, 1, 1, 0, true},
+    };
+    SignUp();
+    service.Keep("int_data", R"({"lvl":3})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QorvLib::QorvGameCenter::SetLocalPlayer(c.player);
+        QorvLib::QorvGameCenter::instance()->Login();
+        Step();
+        flags().SetBool(CloudFlags::did_checked_cloud_data, c.spent, true);
+        service.Keep("userinfo", c.userinfo);
+        data().Set(Type::BestScore, 1, false);
+        size_t reads = service.Reads("userinfo").size();
+        if (c.screenGoes) service.Hold("get_meta");
+        auto* screen = eng::SceneObject::Create("screen")->AddComponent<Screen>();
+        int started = 0, ended = 0, restored = 0;
+        log.Clear();
+        cloud().Restore(
+            *screen, false,
+            {[&] { ++started; }, [&] { EXPECT_EQ(++ended, started); }, [&] { ++restored; }});
+        EXPECT_EQ(log.Count("####> OnBtnCloud"), 1);
+        if (c.screenGoes) {
+            ASSERT_TRUE(StepUntil([&] { return service.Reads("userinfo").size() > reads; }));
+            eng::SceneObject::Destroy(&screen->gameObject());
+            Step();
+            service.Release();
+        }
+        ASSERT_TRUE(StepUntil([&] { return ended == c.ended; }));
+        StepAWhile();
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(restored, c.restored);
+        EXPECT_EQ(service.Reads("userinfo").size() - reads, c.player[0] && !c.spent ? 1u : 0u);
+        EXPECT_EQ(data()[Type::BestScore], c.applied ? 500 : 1);
+        if (!c.screenGoes) eng::SceneObject::Destroy(&screen->gameObject());
+        Step();
     }
 }
 

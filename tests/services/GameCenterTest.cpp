@@ -65,7 +65,7 @@ TEST_F(GameCenterTest, SNSLoginReportsAndReadsTheCloudOnlyWhenAsked) {
         QorvGameCenter::SetLocalPlayer(c.player);
         size_t reads = service.Reads("userinfo").size();
         std::vector<std::string> order;
-        login().OnReadCloudDataCompleted = [&](auto) { order.push_back("read"); };
+        cloud().OnReadCloudDataCompleted = [&](auto) { order.push_back("read"); };
         login().OnSNSLoginCompleted = [&](bool ok) { order.push_back(ok ? "true" : "false"); };
         login().SNSLogin(c.fetch);
         EXPECT_TRUE(QorvGameCenter::EnableSavedGame);
@@ -79,25 +79,25 @@ TEST_F(GameCenterTest, SNSLoginReportsAndReadsTheCloudOnlyWhenAsked) {
         EXPECT_TRUE(log.Contains(c.completed ? "####> GameCenter Login !!!!"
                                              : "####> GameCenter Fail !!!!"));
     }
-    login().OnReadCloudDataCompleted = nullptr;
+    cloud().OnReadCloudDataCompleted = nullptr;
     login().OnSNSLoginCompleted = [](bool) {};
 }
 
 TEST_F(GameCenterTest, TheUserIdIsEmptyWhileSignedInAndTheDeviceOtherwise) {
-    EXPECT_EQ(data().GetUserId(), kDeviceId);
+    EXPECT_EQ(cloud().GetUserId(), kDeviceId);
     QorvGameCenter::SetLocalPlayer("Mina");
     center().Login();
     Step();
-    EXPECT_EQ(data().GetUserId(), "");
+    EXPECT_EQ(cloud().GetUserId(), "");
 }
 
 TEST_F(GameCenterTest, ThePlayerUserIdPrefersTheAccountThenTheStoredIdThenTheUserId) {
-    EXPECT_EQ(data().GetPlayerUserId(), kDeviceId);
-    data().PlayerId = "";
+    EXPECT_EQ(cloud().GetPlayerUserId(), kDeviceId);
+    cloud().PlayerId = "";
     SecurityPlayerPrefs::SetString("user_id", "stored-player");
-    EXPECT_EQ(data().GetPlayerUserId(), "stored-player");
-    data().PlayerId = "player-reef01";
-    EXPECT_EQ(data().GetPlayerUserId(), "player-reef01");
+    EXPECT_EQ(cloud().GetPlayerUserId(), "stored-player");
+    cloud().PlayerId = "player-reef01";
+    EXPECT_EQ(cloud().GetPlayerUserId(), "player-reef01");
 }
 
 TEST_F(GameCenterTest, TheLeaderboardKeepsTheBestScorePerBoardWhileSignedIn) {

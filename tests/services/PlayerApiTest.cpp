@@ -19,8 +19,8 @@ TEST_F(PlayerApiTest, RegisterPostsRealmAndDeviceToTheOperationPathWithAFinalSla
     EXPECT_EQ(sent[0].path, "/player/register/");
     EXPECT_EQ(sent[0].parts, (std::vector<Part>{{"realm", "", "bubblefin_reefdash"},
                                                 {"device_id", "", kDeviceId}}));
-    EXPECT_EQ(data().PrivateKey, RecordingPlayerService::kPrivateKey);
-    EXPECT_EQ(data().PlayerId, RecordingPlayerService::kPlayer);
+    EXPECT_EQ(cloud().PrivateKey, RecordingPlayerService::kPrivateKey);
+    EXPECT_EQ(cloud().PlayerId, RecordingPlayerService::kPlayer);
     EXPECT_TRUE(
         log.Contains(std::string("####> Register Player.") + RecordingPlayerService::kPlayer));
 }
@@ -115,7 +115,7 @@ TEST_F(PlayerApiTest, RegistrationCompletesAsTheReplyAllows) {
     ASSERT_TRUE(StepUntil([] { return !data()._reqSaveToServer; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data().PublicKey = data().PrivateKey = data().PlayerId = "";
+        cloud().PublicKey = cloud().PrivateKey = cloud().PlayerId = "";
         service.Answer("register", c.status, c.body);
         std::optional<bool> completed;
         login().OnLoginCompleted = [&completed](bool ok) { completed = ok; };
@@ -124,8 +124,8 @@ TEST_F(PlayerApiTest, RegistrationCompletesAsTheReplyAllows) {
         ASSERT_TRUE(StepUntil([&] { return service.Requests("register").size() > before; }));
         StepAWhile();
         EXPECT_EQ(completed, c.completed);
-        EXPECT_EQ(data().PublicKey, c.completed == true ? "p1" : "");
-        EXPECT_EQ(data().PrivateKey, c.completed == true ? "q1" : "");
+        EXPECT_EQ(cloud().PublicKey, c.completed == true ? "p1" : "");
+        EXPECT_EQ(cloud().PrivateKey, c.completed == true ? "q1" : "");
         if (!c.completed) {
             EXPECT_TRUE(log.Contains("####> Register Player failed"));
         }
@@ -139,7 +139,7 @@ TEST_F(PlayerApiTest, NoAccountKeyOrDeviceIdentifierReachesTheLog) {
     PlayerprefSaveKeys::SetInt("opt.level", 2);
     PlayerprefSaveKeys::Save();
     bool read = false;
-    data().ReadSavedGame([&read](auto, bool) { read = true; });
+    cloud().ReadSavedGame([&read](auto, bool) { read = true; });
     ASSERT_TRUE(StepUntil([&] { return read && service.Requests("set_meta").size() >= 2; }));
     StepAWhile();
     ASSERT_FALSE(log.Lines().empty());

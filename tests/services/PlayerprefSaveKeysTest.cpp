@@ -107,7 +107,7 @@ TEST_F(PlayerprefSaveKeysTest, EveryFinishedDownloadCountsButOnlyReadableSetsApp
         service.Keep("float_data", c.floats);
         service.Keep("string_data", c.texts);
         if (c.status != 200) service.Answer("get_meta", c.status, "{}");
-        data().PublicKey = c.keys ? RecordingPlayerService::kPublicKey : "";
+        cloud().PublicKey = c.keys ? RecordingPlayerService::kPublicKey : "";
         LoadAll();
         EXPECT_EQ(SecurityPlayerPrefs::GetInt("lvl", 0), c.intsApplied ? 3 : 11);
         EXPECT_EQ(Keys::_int_keys.at("lvl"), c.intsApplied ? 3 : 11);

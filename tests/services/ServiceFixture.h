@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/net/HttpClient.h"
+#include "services/CloudSave.h"
 #include "services/LoginManager.h"
 #include "services/PlayerprefSaveKeys.h"
 #include "services/QorvGameCenter.h"
@@ -210,6 +211,7 @@ protected:
 
     static LoginManager& login() { return *LoginManager::instance(); }
     static UserDataManager& data() { return *UserDataManager::instance(); }
+    static CloudSave& cloud() { return *CloudSave::instance(); }
 
     // Steps frames (each a short real pause, so replies can arrive) until `done` or 5 s.
     bool StepUntil(const std::function<bool()>& done) {
@@ -239,7 +241,7 @@ protected:
         login().OnLoginCompleted = [&done](bool) { done = true; };
         login().Login();
         ASSERT_TRUE(StepUntil([&done] { return done; }));
-        ASSERT_EQ(data().PublicKey, RecordingPlayerService::kPublicKey);
+        ASSERT_EQ(cloud().PublicKey, RecordingPlayerService::kPublicKey);
         login().OnLoginCompleted = [](bool) {};
     }
 

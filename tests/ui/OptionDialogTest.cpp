@@ -8,6 +8,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
+#include "services/CloudSave.h"
 #include "services/LoginManager.h"
 #include "services/QorvGameCenter.h"
 #include "services/SoundManager.h"
@@ -317,7 +318,7 @@ protected:
         LoginManager::Settings settings;
         settings.PLAYER_API_URL = service.Url();
         ASSERT_TRUE(LoginManager::Configure(settings));
-        UserDataManager::instance()->PublicKey = "public";
+        CloudSave::instance()->PublicKey = "public";
     }
     // The cloud button of the lobby or of the options above it.
     UIDialog* Open(bool options) {
@@ -336,7 +337,7 @@ TEST_F(CloudTest, BeforeSignInTheCloudButtonsDoNothing) {
         EXPECT_EQ(log.Count("####> OnBtnCloud"), 1);
         EXPECT_EQ(log.Count("####> AuthenticationComplete"), 0);
         EXPECT_FALSE(Spinning());
-        EXPECT_FALSE(LoginManager::instance()->OnReadCloudDataCompleted);
+        EXPECT_FALSE(CloudSave::instance()->OnReadCloudDataCompleted);
         manager().CloseDialog(dialog);
         Frame();
     }
@@ -395,16 +396,16 @@ TEST_F(CloudTest, RestoredDataComesInAndTheScreenFollowsOnceTheSetsAreIn) {
     LobbyDialog* lobby = OpenLobby();
     Tap(Child(*lobby, "BtnCloud"));
     ASSERT_TRUE(Spinning());
-    ASSERT_TRUE(LoginManager::instance()->OnReadCloudDataCompleted);
+    ASSERT_TRUE(CloudSave::instance()->OnReadCloudDataCompleted);
 
     // The service answers with a saved game; its preference sets then come back at once.
-    UserDataManager::instance()->PublicKey.clear();
-    LoginManager::CloudData saved;
+    CloudSave::instance()->PublicKey.clear();
+    CloudSave::CloudData saved;
     saved[Type::Language] = std::make_shared<UserDataManager::Entry>(1.0);
     saved[Type::Skin1] = std::make_shared<UserDataManager::Entry>(1.0);
     saved[Type::IsOpenCrazyMode] = std::make_shared<UserDataManager::Entry>(1.0);
     LogCapture log;
-    LoginManager::instance()->OnReadCloudDataCompleted(saved);
+    CloudSave::instance()->OnReadCloudDataCompleted(saved);
     EXPECT_EQ(log.Count("####> OnRead Bin data"), 1);
     EXPECT_FALSE(Spinning());
     EXPECT_EQ(Get(Type::Language), 1);

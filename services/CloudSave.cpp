@@ -1,5 +1,5 @@
-// The user data's cloud save and account: these UserDataManager members call the services,
-// so they live here and the storage library stays free of them.
+#include "services/CloudSave.h"
+
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "services/CloudFlags.h"
@@ -9,7 +9,6 @@
 #include "services/SaveReply.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/SecurityPlayerPrefs.h"
-#include "storage/UserDataManager.h"
 #include "util/NumberText.h"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +21,10 @@ namespace {
 
 // Every process reads it at start, so every payload this game writes holds it.
 constexpr Type kMarker = Type::FirstLogin;
+
+UserDataManager& User() {
+    return *UserDataManager::instance();
+}
 
 // A "userinfo" copy: a JSON object of numbers named after entries. A name that is no entry is
 // skipped (a later version may know more entries); any value that is not a number makes the
@@ -41,10 +44,10 @@ std::optional<std::map<Type, double>> DecodeUserInfo(const std::string& reply) {
     return values;
 }
 
-// A reaction that reaches the manager only while it lives.
-LoginManager::ResultCallback React(UserDataManager* data,
-                                   void (UserDataManager::*reaction)(const std::string&)) {
-    return [self = eng::Ref<UserDataManager>(data), reaction](const std::string& reply) {
+// A reaction that reaches the cloud save only while it lives.
+LoginManager::ResultCallback React(CloudSave* save,
+                                   void (CloudSave::*reaction)(const std::string&)) {
+    return [self = eng::Ref<CloudSave>(save), reaction](const std::string& reply) {
         if (self) (self.get()->*reaction)(reply);
     };
 }
@@ -56,7 +59,18 @@ const std::string* TextMember(const nlohmann::json& json, const char* name) {
 
 } // namespace
 
-void UserDataManager::WriteUserInfo() {
+void CloudSave::Init() {
+    SingletonComponent::Init();
+    UserDataManager::CloudWriter = [self = eng::Ref<CloudSave>(this)](UserDataManager&) {
+        if (self) self->WriteUserInfo();
+    };
+}
+
+void CloudSave::OnDestroy() {
+    UserDataManager::CloudWriter = nullptr;
+}
+
+void CloudSave::WriteUserInfo() {
     if (_userInfoInFlight) {
         _userInfoPending = true; // the next write carries every change made meanwhile
         return;
@@ -71,10 +85,10 @@ void UserDataManager::WriteUserInfo() {
     // A reinstall starts from defaults: a saved game on the service stays there until the
     // player has had the chance to restore it.
     LoginManager::instance()->GetPlayerMeta(_saveFileName, PublicKey,
-                                            React(this, &UserDataManager::OnServerCopyChecked));
+                                            React(this, &CloudSave::OnServerCopyChecked));
 }
 
-void UserDataManager::OnServerCopyChecked(const std::string& reply) {
+void CloudSave::OnServerCopyChecked(const std::string& reply) {
     auto copy = DecodeUserInfo(reply);
     if (copy && copy->contains(kMarker)) {
         Log::Debug("####> Save skipped: the cloud holds a saved game to restore");
@@ -84,44 +98,44 @@ void UserDataManager::OnServerCopyChecked(const std::string& reply) {
     SendUserInfo();
 }
 
-void UserDataManager::SendUserInfo() {
+void CloudSave::SendUserInfo() {
     Log::Debug("####> Start Saving..");
     nlohmann::ordered_json payload = nlohmann::ordered_json::object();
-    for (const auto& [type, entry] : _reactiveProperties) {
+    for (const auto& [type, entry] : User().Entries()) {
         try {
-            payload[std::string(NameOf(type))] = entry->Value();
+            payload[std::string(UserDataManager::NameOf(type))] = entry->Value();
         } catch (const TevoUtil::EncDataError& e) {
-            Log::Error("####> UserData " + std::string(NameOf(type)) +
+            Log::Error("####> UserData " + std::string(UserDataManager::NameOf(type)) +
                        " left out of the save: " + e.what());
         }
     }
     LoginManager::instance()->SetPlayerMeta(_saveFileName, PrivateKey, payload.dump(),
-                                            React(this, &UserDataManager::OnUserInfoWritten));
+                                            React(this, &CloudSave::OnUserInfoWritten));
     PlayerprefSaveKeys::Save();
 }
 
-void UserDataManager::OnUserInfoWritten(const std::string& reply) {
+void CloudSave::OnUserInfoWritten(const std::string& reply) {
     if (!reply.empty() && LogSaveReply(reply))
         QorvGameProperty::instance()->SetBool(CloudFlags::wrote_userinfo, true, true);
     EndUserInfoWrite();
 }
 
-void UserDataManager::EndUserInfoWrite() {
+void CloudSave::EndUserInfoWrite() {
     _userInfoInFlight = false;
     if (!_userInfoPending) return;
     _userInfoPending = false;
     WriteUserInfo();
 }
 
-void UserDataManager::ReadSavedGame(ReadCallback onReadData) {
+void CloudSave::ReadSavedGame(ReadCallback onReadData) {
     Log::Debug("####> Start GameData Read");
     OnReadData = std::move(onReadData);
     LoginManager::instance()->GetPlayerMeta(_saveFileName, PublicKey,
-                                            React(this, &UserDataManager::OnSavedGameRead));
+                                            React(this, &CloudSave::OnSavedGameRead));
 }
 
 // Some report always arrives, so a caller's spinner never stays.
-void UserDataManager::OnSavedGameRead(const std::string& reply) {
+void CloudSave::OnSavedGameRead(const std::string& reply) {
     Log::Debug("####> DataRead Succ : " + std::to_string(reply.size()));
     std::optional<CloudData> restored;
     bool answered = false;
@@ -138,30 +152,32 @@ void UserDataManager::OnSavedGameRead(const std::string& reply) {
     if (report) report(std::move(restored), answered);
 }
 
-UserDataManager::CloudData
-UserDataManager::ConvertToUserData(const std::map<UserDataType, double>& deserialized) {
+CloudSave::CloudData
+CloudSave::ConvertToUserData(const std::map<UserDataType, double>& deserialized) {
     CloudData data;
     for (const auto& [type, value] : deserialized) {
-        Log::Debug("####> saved." + std::string(NameOf(type)) + " > " + NumberText(value));
-        data[type] = std::make_shared<Entry>(value);
+        Log::Debug("####> saved." + std::string(UserDataManager::NameOf(type)) + " > " +
+                   NumberText(value));
+        data[type] = std::make_shared<UserDataManager::Entry>(value);
     }
     return data;
 }
 
-void UserDataManager::SetUserPropertyData(const CloudData& data) {
+void CloudSave::SetUserPropertyData(const CloudData& data) {
     for (const auto& [type, entry] : data) {
         if (!entry) continue;
         try {
-            Set(type, entry->Value(), true);
+            User().Set(type, entry->Value(), true);
         } catch (const TevoUtil::EncDataError& e) {
-            Log::Error("####> Restore of " + std::string(NameOf(type)) + " failed: " + e.what());
+            Log::Error("####> Restore of " + std::string(UserDataManager::NameOf(type)) +
+                       " failed: " + e.what());
         }
     }
     Log::Debug("####> Restore user property data");
 }
 
-void UserDataManager::RegisterPlayer(std::function<void(bool)> succ) {
-    eng::Ref<UserDataManager> self(this);
+void CloudSave::RegisterPlayer(std::function<void(bool)> succ) {
+    eng::Ref<CloudSave> self(this);
     LoginManager::instance()->RegisterToPlayerAPI([self, succ](const std::string& reply) {
         if (!self) return;
         if (!reply.empty()) {
@@ -183,13 +199,13 @@ void UserDataManager::RegisterPlayer(std::function<void(bool)> succ) {
     });
 }
 
-std::string UserDataManager::GetPlayerUserId() {
+std::string CloudSave::GetPlayerUserId() {
     if (PlayerId.empty()) PlayerId = SecurityPlayerPrefs::GetString("user_id", "");
     if (PlayerId.empty()) PlayerId = GetUserId();
     return PlayerId;
 }
 
-std::string UserDataManager::GetUserId() {
+std::string CloudSave::GetUserId() {
     auto* center = QorvLib::QorvGameCenter::instance();
     if (center->DidGameCenterAuthenticationComplete()) return center->GetUserId();
     return eng::Device::UniqueIdentifier();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/routine/Routine.h"
+#include "storage/UserDataManager.h"
+#include "util/SingletonComponent.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The user data's copy on the player service: the device's account keys, the "userinfo" write
+// the user data schedules, the once-per-installation read and the restore the cloud buttons
+// run. One per process, kept across scene loads; its creation installs the user data's cloud
+// writer.
+class CloudSave : public SingletonComponent<CloudSave> {
+public:
+    using UserDataType = UserDataManager::UserDataType;
+    using CloudData = std::map<UserDataType, std::shared_ptr<UserDataManager::Entry>>;
+    // `answered`: the service sent a readable copy (with or without the marker entry).
+    using ReadCallback = std::function<void(std::optional<CloudData> restored, bool answered)>;
+    // A cloud read's result: nothing, or the restored entries.
+    using CloudDataCallback = std::function<void(std::optional<CloudData>)>;
+
+    // What a screen does around a restore. `started` as the read goes out; `ended` once, when
+    // the read reports nothing, the preference sets are in, or the read gives up unreported;
+    // `restored` once the entries and the preference sets are in, while the owner lives.
+    struct RestoreHandlers {
+        std::function<void()> started, ended, restored;
+    };
+
+    std::string PublicKey, PrivateKey, PlayerId;
+    std::string _saveFileName = "userinfo";
+    ReadCallback OnReadData;
+    // Single slot: storing one replaces the last.
+    CloudDataCallback OnReadCloudDataCompleted;
+
+    // "userinfo", then the preference sets; one "userinfo" in flight.
+    void WriteUserInfo();
+    void ReadSavedGame(ReadCallback onReadData);
+    static CloudData ConvertToUserData(const std::map<UserDataType, double>& deserialized);
+    void SetUserPropertyData(const CloudData& data);
+    // `succ(keysObtained)`; not called for a reply that is no account.
+    void RegisterPlayer(std::function<void(bool)> succ);
+    std::string GetPlayerUserId();
+    std::string GetUserId();
+
+    // The once-per-installation read: reports through OnReadCloudDataCompleted (nothing at
+    // once when it was spent) and waits for the report up to the service time-out.
+    void ReadCloudData();
+    eng::Routine ProceedCloudData();
+
+    // The cloud buttons' restore: nothing at all unless the platform reports a signed-in
+    // player; otherwise the read, then the restored entries and the preference sets.
+    // `traceSteps` adds the options' step log lines. The read's time-out is watched on
+    // `owner`, and the preference sets are followed while it lives. Takes the
+    // OnReadCloudDataCompleted slot.
+    void Restore(eng::Component& owner, bool traceSteps, RestoreHandlers handlers);
+
+    void Init() override;
+    void OnDestroy() override;
+
+protected:
+    bool isDontDestroy() const override { return true; }
+
+private:
+    void OnServerCopyChecked(const std::string& reply);
+    void SendUserInfo();
+    void OnUserInfoWritten(const std::string& reply);
+    void EndUserInfoWrite();
+    void OnSavedGameRead(const std::string& reply);
+
+    bool _userInfoInFlight = false;
+    bool _userInfoPending = false;
+};
