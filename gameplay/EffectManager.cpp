@@ -2,7 +2,7 @@
 
 #include "data/ResourceUtils.h"
 #include "engine/fx/ParticleSystem.h"
-#include "ui/UIDialogManager.h"
+#include "gameplay/PlayGameStaticData.h"
 
 #include <algorithm>
 #include <string>
@@ -32,10 +32,10 @@ void EffectManager::PreLoadEffect(std::string_view effectName, std::uint16_t num
 }
 
 eng::SceneObject* EffectManager::CreateEffect(std::string_view fileName) {
-    auto& canvas = UIDialogManager::instance()->EffectCanvas;
+    auto* registry = PlayGameStaticData::StaticData;
     // Logs "####> Effect Null !!!!" itself when nothing could be made.
     return Dovr::ResourceUtils::CreateEffect(std::string(FILE_PATH) + std::string(fileName),
-                                             canvas ? &canvas->transform() : nullptr);
+                                             registry ? registry->effectCanvas : nullptr);
 }
 
 eng::SceneObject* EffectManager::GetEffect(std::string_view effectName, eng::Transform* parent) {

@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
+class FeverGauge;
 class PlayerControl;
 class ObstacleControl;
 
@@ -15,6 +16,8 @@ public:
     eng::Transform* _WroldTransform = nullptr;
     PlayerControl* _PlayerControl = nullptr;
     ObstacleControl* _ObstacleControl = nullptr;
+    FeverGauge* _FeverGauge = nullptr;
+    eng::Transform* effectCanvas = nullptr; // where pooled effects wait and play
     eng::Transform* feverPos = nullptr;
     eng::Transform* startPos = nullptr;
     eng::Transform* midPos = nullptr;

@@ -16,9 +16,6 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
-#include "ui/ResultDialog.h"
-#include "ui/ReviveDialog.h"
-#include "ui/UIDialogManager.h"
 
 #include <array>
 #include <cmath>
@@ -252,23 +249,7 @@ eng::Routine PlayerControl::StartReviveLogic() {
     co_await eng::WaitForEndOfFrame{};
 
     ShowPlayer(false);
-    UIDialog* dialog = OpenReviveDialog();
-    if (!dialog) {
-        DeclineRevive(); // an offer that cannot be shown is an offer declined
-        co_return;
-    }
-    eng::Ref<UIDialog> offer(dialog);
-    dialog->dialogAction
-        .Subscribe([this, offer](UIDialog::DialogAction action) {
-            if (action == UIDialog::DialogAction::Cancel) {
-                DeclineRevive();
-                if (offer) offer->CloseDialog();
-            } else if (action == UIDialog::DialogAction::Ok) {
-                if (offer) offer->CloseDialog();
-                Revive();
-            }
-        })
-        .AddTo(dialog->gameObject());
+    if (!OpenReviveDialog()) DeclineRevive();
 }
 
 void PlayerControl::DeclineRevive() {
@@ -327,19 +308,20 @@ void PlayerControl::ShowPlayer(bool shown) {
 }
 
 void PlayerControl::OpenHurryDialog() {
-    _hurryDialog = UIDialogManager::instance()->CreateDialog("DialogPrefab/HurryDialog");
+    hurryWarning.SetValue(true);
 }
 
 void PlayerControl::CloseHurryDialog() {
-    if (_hurryDialog) _hurryDialog->CloseDialog();
-    _hurryDialog.reset();
+    hurryWarning.SetValue(false);
 }
 
-UIDialog* PlayerControl::OpenReviveDialog() {
-    return UIDialogManager::instance()->CreateDialog<ReviveDialog>();
+bool PlayerControl::OpenReviveDialog() {
+    // An offer nobody hears, like one that cannot be shown, is an offer declined.
+    if (reviveOffer.listenerCount() == 0) return false;
+    reviveOffer.Invoke();
+    return true;
 }
 
 void PlayerControl::OpenResultDialog(int score) {
-    if (auto* result = UIDialogManager::instance()->CreateDialog<ResultDialog>())
-        result->SetData(score);
+    resultDue.Invoke(score);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "engine/reactive/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneObject.h"
 
@@ -13,10 +14,10 @@ class Button;
 } // namespace eng
 class ObstacleControl;
 class ObstacleObject;
-class UIDialog;
 
 // The run's driver: creates the character, turns taps into dashes, throws the character back
-// from arcs, runs the waiting countdown and the one revive offer, and opens the result.
+// from arcs, runs the waiting countdown and the one revive offer, and ends the run. What the
+// screens must show it announces below; the screens open and close the dialogs.
 class PlayerControl : public eng::Component {
 public:
     enum class PlayerState { ReadyToMove = 0, Moving = 1, Collision = 2, Dead = 3, End = 4 };
@@ -28,6 +29,13 @@ public:
     eng::Ref<eng::SceneObject> _PlayerObject;
     float _PlayerWorldSize = 0;
     eng::ReactiveProperty<PlayerState> _ReactivePlayerState{PlayerState::ReadyToMove};
+    // The countdown is close to its end; withdrawn on an arrival or a revive, not at the end.
+    eng::ReactiveProperty<bool> hurryWarning{false};
+    // The one revive offer of the run; whoever shows it answers with Revive() or
+    // DeclineRevive(). An offer nobody hears is declined at once.
+    eng::Signal<> reviveOffer;
+    // The run is over: the result is due, with the score.
+    eng::Signal<int> resultDue;
 
     bool IsAbleToControl() const {
         return _ReactivePlayerState.Value() == PlayerState::ReadyToMove;
@@ -37,6 +45,7 @@ public:
     void InitDeadTime() { _deadTimer = 0; }
     void PlayerRevive();
     void Revive() { PlayerRevive(); }
+    void DeclineRevive();
     void PlayAnimation(PlayerAni ani);
     void SetPlayerRotation();
 
@@ -65,16 +74,14 @@ private:
     void ShowPlayer(bool shown);
     void TurnUpTowards(eng::Vector3 localTarget);
 
-    // The dialogs this controller opens, one place each.
+    // The announcements, one place each; the offer tells whether anyone heard it.
     void OpenHurryDialog();
     void CloseHurryDialog();
-    UIDialog* OpenReviveDialog();
+    bool OpenReviveDialog();
     void OpenResultDialog(int score);
-    void DeclineRevive();
 
     eng::Ref<ObstacleControl> _obstacleControl;
     eng::Ref<eng::Button> _MyTouchPanel;
-    eng::Ref<UIDialog> _hurryDialog;
     bool _canMove = false;
     float _moveTimer = 0;
     float _deadTimer = 0;

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-// "PlayScene": the play field, its registry and markers, the three dialog canvases, the camera
-// follow and the step driver that leads from the spinner through the lobby into a run.
+// "PlayScene": the play field, its registry and markers, the fever gauge, the three dialog
+// canvases, the screen flow that answers the run, the camera follow and the step driver that
+// leads from the spinner through the lobby into a run.
 class PlayScene {
 public:
     static constexpr std::string_view Name = "PlayScene";

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class FeverGauge;
+
 // The fever overlay: a background that flashes faster as the spell runs out, over the fever
 // effect. It never answers the back key.
 class FeverDialog : public UIDialog {
@@ -14,15 +16,16 @@ public:
     eng::Ref<eng::Image> bg;
     std::string feverTemplate; // may be empty
     eng::Transform* feverPos = nullptr;
+    // Set by the opener right after creation: the spell's time left is the gauge's. Without
+    // one the background keeps its resting pace.
+    eng::Ref<FeverGauge> gauge;
 
     void Start() override;
     eng::Routine BlurBg();
 
-    float blurTime() const { return _blurTime; }
     float blurSpeed() const { return _blurSpeed; }
     void SetBlurSpeed(float speed) { _blurSpeed = speed; }
 
 private:
-    float _blurTime = 0;
     float _blurSpeed = 0;
 };

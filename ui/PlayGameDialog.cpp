@@ -1,14 +1,13 @@
 #include "ui/PlayGameDialog.h"
 
 #include "data/ResourceUtils.h"
-#include "data/Setting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/reactive/FrameStream.h"
 #include "engine/scene/SceneObject.h"
 #include "gameplay/ComboObject.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/ExtensionPlayerData.h"
+#include "gameplay/FeverGauge.h"
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PlayingGameManager.h"
@@ -16,7 +15,6 @@
 #include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
 #include "ui/ConfirmDialog.h"
-#include "ui/FeverDialog.h"
 #include "ui/UIDialogManager.h"
 #include "ui/ingameOptionDialog.h"
 #include "util/NumberText.h"
@@ -24,19 +22,7 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-PlayingGameManager& Run() {
-    return *PlayingGameManager::instance();
-}
-
-float Setting(const char* key) {
-    return Dovr::SettingData::GetValue(key);
-}
-} // namespace
-
 void PlayGameDialog::Awake() {
-    _feverTime = Setting("Fever_time");
-    if (_feverTime <= 0) eng::Log::Error("####> Fever_time must be above 0; fevers end at once");
     for (int i = 0; i < COMBO_POOL_SIZE && !comboTemplate.empty(); ++i) {
         eng::SceneObject* popup = eng::SceneObject::Instantiate(comboTemplate, comboPos);
         auto* combo = popup ? popup->GetComponent<ComboObject>() : nullptr;
@@ -57,10 +43,14 @@ void PlayGameDialog::Start() {
             if (scorePointText) scorePointText->text = NumberText(score);
         })
         .AddTo(gameObject());
-    FillFeverGauge();
-    ReduceFeverIcons();
-    CheckFeverStart();
-    InitFeverIcon();
+    PlayingGameManager::instance()
+        ->comboCount.Subscribe([this](int count) { OnCombo(count); })
+        .AddTo(gameObject());
+    if (auto* data = PlayGameStaticData::StaticData; data && data->_FeverGauge) {
+        DrawFeverGauge(*data->_FeverGauge);
+    } else {
+        eng::Log::Error("####> PlayGameDialog: the play scene has no fever gauge");
+    }
     AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_FirstPlay);
 
     ShowPlayer(false);
@@ -86,105 +76,30 @@ void PlayGameDialog::ShowPlayer(bool show) {
     if (data && data->_PlayerControl) data->_PlayerControl->gameObject().SetActive(show);
 }
 
-void PlayGameDialog::FillFeverGauge() {
-    Run().comboCount.Subscribe([this](int count) { OnCombo(count); }).AddTo(gameObject());
-    Run().familyItemCount.Subscribe([this](int) { OnFamilyItem(); }).AddTo(gameObject());
+void PlayGameDialog::DrawFeverGauge(FeverGauge& gauge) {
+    gauge.Begin(); // the HUD opening is the run opening
+    gauge.fill
+        .Subscribe([this](float fill) {
+            if (feverBar) feverBar->fillAmount = fill;
+        })
+        .AddTo(gameObject());
+    gauge.feverStarted.Subscribe([this] { ShowFeverIcon(true); }).AddTo(gameObject());
+    gauge.feverEnded.Subscribe([this] { ShowFeverIcon(false); }).AddTo(gameObject());
 }
 
 void PlayGameDialog::OnCombo(int count) {
-    if (count <= 0) {
-        if (comboText) comboText->gameObject().SetActive(false);
-        return;
-    }
-    ShowComboObject(count);
-    if (Setting("Fever_charge_start") > static_cast<float>(count) || Run().IsFever) return;
-    SoundManager::instance()->PlaySound("effect_getfever");
-    StartRoutine(FillFeverBar(false));
-}
-
-void PlayGameDialog::OnFamilyItem() {
-    if (!Run().IsFever) StartRoutine(FillFeverBar(true));
-}
-
-void PlayGameDialog::ReduceFeverIcons() {
-    Run()
-        .StartToReduce
-        .Subscribe([this](bool reduce) {
-            if (reduce) StartRoutine(ReduceFeverBar());
-        })
-        .AddTo(gameObject());
-}
-
-void PlayGameDialog::CheckFeverStart() {
-    eng::EveryUpdate(gameObject())
-        .Subscribe([this](const eng::Unit&) {
-            if (!Run().IsFever && feverBar && feverBar->fillAmount >= 1) StartFever();
-        })
-        .AddTo(gameObject());
-}
-
-void PlayGameDialog::InitFeverIcon() {
-    SetFill(0);
-}
-
-void PlayGameDialog::SetFill(float fill) {
-    if (feverBar) feverBar->fillAmount = std::clamp(fill, 0.0f, 1.0f);
-}
-
-eng::Routine PlayGameDialog::FillFeverBar(bool feverItem) {
-    const float max = Setting("Fever_gauge_max");
-    if (max <= 0 || !feverBar) {
-        if (max <= 0) eng::Log::Error("####> Fever_gauge_max must be above 0; no charge");
-        co_return;
-    }
-    const float step = Setting(feverItem ? "Fever_gauge_charge" : "Fever_Family_shark");
-    const float target = feverBar->fillAmount + step / max;
-    while (feverBar) {
-        SetFill(feverBar->fillAmount + eng::Time::deltaTime());
-        if (feverBar->fillAmount >= 1 || feverBar->fillAmount >= target) co_return;
-        co_await eng::NextFrame{};
+    if (count > 0) {
+        ShowComboObject(count);
+    } else if (comboText) {
+        comboText->gameObject().SetActive(false);
     }
 }
 
-void PlayGameDialog::StartFever() {
-    eng::Log::Debug("####> Fever Start!!!!");
+void PlayGameDialog::ShowFeverIcon(bool fever) {
     if (feverIcon)
-        Dovr::ResourceUtils::ChangeSprite(feverIcon.get(), "Ingame/ingame_feverbar_icon");
-    Run().IsFever = true;
-    Run().StartToReduce.SetValue(true);
-    SoundManager::instance()->PlayFeverBgm();
-    _feverDialog = UIDialogManager::instance()->CreateDialog<FeverDialog>();
-}
-
-eng::Routine PlayGameDialog::ReduceFeverBar() {
-    _feverTimer = _feverTime;
-    co_await eng::NextFrame{};
-    for (;;) {
-        // A fever time of 0 or less reads as an empty gauge: the spell ends at once.
-        SetFill(_feverTime > 0 ? _feverTimer / _feverTime : 0);
-        if (!feverBar || feverBar->fillAmount <= 0) {
-            EndFever();
-            co_return;
-        }
-        _feverTimer -= eng::Time::deltaTime();
-        if (_feverTimer <= 1) Run().feverPreEnd = true;
-        co_await eng::NextFrame{};
-    }
-}
-
-void PlayGameDialog::EndFever() {
-    Run().IsFever = false;
-    Run().StartToReduce.SetValue(false);
-    if (auto* data = PlayGameStaticData::StaticData; data && data->_PlayerControl)
-        data->_PlayerControl->InitDeadTime();
-    SetFill(0);
-    Run().feverPreEnd = false;
-    eng::Log::Debug("####> Fever End !!!!");
-    SoundManager::instance()->ContinueBgm();
-    if (feverIcon)
-        Dovr::ResourceUtils::ChangeSprite(feverIcon.get(), "Ingame/ingame_feverbaroff_icon");
-    if (_feverDialog) _feverDialog->CloseDialog();
-    _feverDialog.reset();
+        Dovr::ResourceUtils::ChangeSprite(feverIcon.get(), fever
+                                                               ? "Ingame/ingame_feverbar_icon"
+                                                               : "Ingame/ingame_feverbaroff_icon");
 }
 
 void PlayGameDialog::ShowComboObject(int comboCount) {

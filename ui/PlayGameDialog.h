@@ -10,10 +10,10 @@
 #include <vector>
 
 class ComboObject;
-class FeverDialog;
+class FeverGauge;
 
-// The HUD over the play field for a whole run: the score, the fever gauge and its spells, the
-// combo title and pop-ups. It observes the run's values and writes the run's fever flags.
+// The HUD over the play field for a whole run: the score, the fever gauge as the run's gauge
+// has it, the combo title and pop-ups. Opening it begins the run's gauge.
 class PlayGameDialog : public UIDialog {
 public:
     static constexpr int COMBO_POOL_SIZE = 10;
@@ -29,29 +29,17 @@ public:
     void Start() override;
     void DoBackButton() override;
 
-    void FillFeverGauge();
-    void ReduceFeverIcons();
-    void CheckFeverStart();
-    void InitFeverIcon();
-    eng::Routine FillFeverBar(bool feverItem);
-    eng::Routine ReduceFeverBar();
     void ShowComboObject(int comboCount);
     eng::Routine BlurComboTitle();
     void BtnOption();
 
-    FeverDialog* feverDialog() const { return _feverDialog.get(); }
     const std::vector<eng::Ref<ComboObject>>& comboObjects() const { return _comboObjects; }
 
 private:
+    void DrawFeverGauge(FeverGauge& gauge);
     void OnCombo(int count);
-    void OnFamilyItem();
-    void StartFever();
-    void EndFever();
-    void SetFill(float fill);
+    void ShowFeverIcon(bool fever);
     void ShowPlayer(bool show);
 
-    eng::Ref<FeverDialog> _feverDialog;
-    float _feverTimer = 0;
-    float _feverTime = 0;
     std::vector<eng::Ref<ComboObject>> _comboObjects;
 };

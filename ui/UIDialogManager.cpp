@@ -32,13 +32,11 @@ void UIDialogManager::ForgetDialogsAndFindCanvases() {
     dialogs.clear();
     MainCanvas.reset();
     TopCanvas.reset();
-    EffectCanvas.reset();
     for (eng::Canvas* canvas : eng::SceneObject::FindObjectsOfType<eng::Canvas>(true)) {
         if (canvas->gameObject().IsDestroyPending()) continue;
         const std::string& name = canvas->gameObject().name();
         if (name == "Canvas" && !MainCanvas) MainCanvas = canvas;
         if (name == "TopCanvas" && !TopCanvas) TopCanvas = canvas;
-        if (name == "EffectCanvas" && !EffectCanvas) EffectCanvas = canvas;
     }
 }
 

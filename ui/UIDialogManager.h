@@ -13,12 +13,12 @@
 class OverlayCanvas;
 
 // The per-scene dialog stack: new dialogs go under "TopCanvas", those beneath move to
-// "Canvas", screen effects go under "EffectCanvas".
+// "Canvas".
 class UIDialogManager : public SingletonComponent<UIDialogManager> {
 public:
     std::vector<eng::Ref<UIDialog>> dialogs; // bottom first
     eng::Ref<UIDialog> topDialog;
-    eng::Ref<eng::Canvas> MainCanvas, TopCanvas, EffectCanvas;
+    eng::Ref<eng::Canvas> MainCanvas, TopCanvas;
 
     // A new dialog of class T from "DialogPrefab/<T>" (or `path`, prefixed with "DialogPrefab/"
     // when it lacks it), made the top dialog; null when it cannot be made.

@@ -4,6 +4,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/resources/Templates.h"
 #include "engine/ui/Canvas.h"
+#include "gameplay/PlayGameStaticData.h"
 #include "support/EngineFixture.h"
 
 #include <string>
@@ -27,11 +28,15 @@ protected:
     SceneObject* effectCanvas = MakeCanvas();
     EffectManager& effects = *EffectManager::instance();
 
+    // Registered as the play scene registers its effect canvas.
     static SceneObject* MakeCanvas() {
         for (const char* name : {"TestPuff", "startail", "Fever_02"})
             Templates::Register(std::string(EffectManager::FILE_PATH) + name, BuildPuff);
         auto* canvas = SceneObject::Create("EffectCanvas");
         canvas->AddComponent<Canvas>();
+        SceneObject::Create("PlayGameStaticData")
+            ->AddComponent<PlayGameStaticData>()
+            ->effectCanvas = &canvas->transform();
         return canvas;
     }
     SceneObject* Get(Transform* parent = nullptr) { return effects.GetEffect("TestPuff", parent); }

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/CameraControl.h"
+#include "gameplay/FeverGauge.h"
 #include "gameplay/ObstacleCircle.h"
 #include "gameplay/ObstacleControl.h"
 #include "gameplay/ObstacleObject.h"
@@ -27,12 +28,8 @@
 #include "storage/UserDataManager.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
-#include "ui/ReviveDialog.h"
-#include "ui/UIDialog.h"
-#include "ui/UIDialogManager.h"
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace playfield {
@@ -44,12 +41,6 @@ inline constexpr const char* kObstacle = "Test/Obstacle";
 inline constexpr const char* kPathDot = "Test/PathDot";
 inline constexpr const char* kCharacter = "Test/Character";
 inline constexpr float kSharkWidth = 60;
-
-// Dialogs the controller may open; each test offers the ones it wants, the rest yield nothing.
-inline std::set<std::string, std::less<>>& OfferedDialogs() {
-    static std::set<std::string, std::less<>> offered;
-    return offered;
-}
 
 // A ring group of two arcs `width` across, the second turned half a turn.
 inline void AddTestRing(eng::SceneObject& obstacle, const char* name, float width) {
@@ -91,17 +82,6 @@ inline void RegisterTestTemplates() {
                                  [](eng::SceneObject& root) {
                                      root.AddComponent<eng::ParticleSystem>()->duration = 100;
                                  });
-    for (const char* dialog : {"HurryDialog", "ReviveDialog", "ResultDialog"}) {
-        eng::Templates::Register(std::string("DialogPrefab/") + dialog,
-                                 [dialog](eng::SceneObject& root) {
-                                     if (!OfferedDialogs().contains(dialog))
-                                         return; // no dialog on it: none is made
-                                     UIDialog* d = std::string_view(dialog) == "ReviveDialog"
-                                                       ? root.AddComponent<ReviveDialog>()
-                                                       : root.AddComponent<UIDialog>();
-                                     d->IsHaveCustomBackButton = true;
-                                 });
-    }
 }
 
 inline std::map<std::string, float, std::less<>> DefaultSettings() {
@@ -139,7 +119,8 @@ template <class Row> Row PlainRow() {
 }
 
 // A play scene as the game builds it (camera, registry, touch panel with the controller and
-// the course, the world container under the panel), over tables the case controls.
+// the course, the world container under the panel, the fever gauge, idle until begun), over
+// tables the case controls. No screens: a revive offer nobody hears is declined.
 class PlayFieldTest : public testing_support::EngineTest {
 protected:
     testing_support::TempDir dir{"reefdash-playfield"};
@@ -153,6 +134,7 @@ protected:
     PlayGameStaticData* registry = nullptr;
     ObstacleControl* course = nullptr;
     PlayerControl* player = nullptr;
+    FeverGauge* gauge = nullptr;
     eng::Image* background = nullptr;
     eng::Camera* camera = nullptr;
     eng::SceneObject* panel = nullptr;
@@ -165,12 +147,10 @@ protected:
         LoadSettings();
         LoadBalance();
         UseCharacterTemplate(kCharacter);
-        OfferedDialogs().clear();
         RegisterTestTemplates();
         eng::Random::Seed(1);
     }
     ~PlayFieldTest() override {
-        OfferedDialogs().clear();
         eng::PlayerPrefs::Close();
         Dovr::TableLoader::ClearForTests();
     }
@@ -210,7 +190,7 @@ protected:
         Step(1);
     }
 
-    void Populate() {
+    virtual void Populate() {
         if (withMainCamera)
             camera = eng::SceneObject::Create("Main Camera")->AddComponent<eng::Camera>();
         auto* field = eng::SceneObject::Create("PlayField");
@@ -229,6 +209,8 @@ protected:
         player = panel->AddComponent<PlayerControl>();
         registry->_PlayerControl = player;
         registry->_ObstacleControl = course;
+        gauge = eng::SceneObject::Create("FeverGauge")->AddComponent<FeverGauge>();
+        registry->_FeverGauge = gauge;
         if (withCameraControl)
             eng::SceneObject::Create("Camera Rig")->AddComponent<CameraControl>();
     }
@@ -246,6 +228,25 @@ protected:
     ObstacleObject* Next() const { return course->GetNextObstacleForCollision(); }
 
     void Tap() { panel->GetComponent<eng::Button>()->onPointerDown.Invoke(eng::PointerEvent{}); }
+    // The first tap of a run dashes to the obstacle the shark starts in.
+    void FirstArrival() {
+        CoolDown();
+        Tap();
+        Step(1);
+        ASSERT_EQ(PlayerState(), State::ReadyToMove);
+    }
+    // Puts the next target `offset` from the shark.
+    void PlaceNext(eng::Vector3 offset) const {
+        Next()->transform().SetLocalPosition(Shark().localPosition() + offset);
+    }
+    // What an arc does when it is hit.
+    void HitArc(bool thorn) {
+        player->OnCollisionWithCircle({0, -500, 0}, thorn);
+        if (thorn) player->PlayerSetState(State::Dead);
+    }
+    std::string Animation() const {
+        return Shark().gameObject().GetComponent<eng::Animator>()->currentStateName();
+    }
     // Past the 0.25 s tap cool-down.
     void CoolDown() { Step(16); }
     // Steps until the player rests again; the number of frames it took.
@@ -266,12 +267,6 @@ protected:
     }
     static std::vector<ObstacleCircle*> Arcs(ObstacleObject& obstacle) {
         return obstacle.gameObject().GetComponentsInChildren<ObstacleCircle>();
-    }
-    static int OpenDialogs() {
-        int open = 0;
-        for (auto& d : UIDialogManager::instance()->dialogs)
-            open += d && !d->gameObject().IsDestroyPending();
-        return open;
     }
 };
 

@@ -4,11 +4,12 @@
 #include "engine/device/Device.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace playfield;
 using eng::LogCapture;
 using eng::Vector3;
-using Action = UIDialog::DialogAction;
 
 namespace {
 class PlayerTest : public PlayFieldTest {
@@ -19,32 +20,6 @@ protected:
     ~PlayerTest() override { eng::Device::Reset(); }
 
     int vibrations = 0;
-
-    // The first tap of a run dashes to the obstacle the shark starts in.
-    void FirstArrival() {
-        CoolDown();
-        Tap();
-        Step(1);
-        ASSERT_EQ(PlayerState(), State::ReadyToMove);
-    }
-    // Puts the next target `offset` from the shark.
-    void PlaceNext(Vector3 offset) const {
-        Next()->transform().SetLocalPosition(Shark().localPosition() + offset);
-    }
-    UIDialog* TopDialog() const {
-        for (auto& d : UIDialogManager::instance()->dialogs) {
-            if (d && !d->gameObject().IsDestroyPending()) return d.get();
-        }
-        return nullptr;
-    }
-    // What an arc does when it is hit.
-    void HitArc(bool thorn) {
-        player->OnCollisionWithCircle({0, -500, 0}, thorn);
-        if (thorn) player->PlayerSetState(State::Dead);
-    }
-    std::string Animation() const {
-        return Shark().gameObject().GetComponent<eng::Animator>()->currentStateName();
-    }
 };
 } // namespace
 
@@ -172,27 +147,6 @@ TEST_F(PlayerTest, AnArrivalScoresCountsTheComboAdvancesTheCourseAndFacesTheNext
     EXPECT_EQ(Animation(), "test_dash");
 }
 
-TEST_F(PlayerTest, TheCountdownWarnsAfterThreeSecondsAndOffersTheReviveAfterFive) {
-    OfferedDialogs() = {"HurryDialog"};
-    Build();
-    SetScore(1);
-    player->InitDeadTime();
-    Step(24, 0.125f); // 3.0 s
-    EXPECT_FALSE(Played("effect_warning"));
-    Step(1, 0.125f);
-    EXPECT_TRUE(Played("effect_warning"));
-    EXPECT_EQ(OpenDialogs(), 1);
-    Step(15, 0.125f); // 5.0 s
-    EXPECT_FALSE(player->isReviveOffered());
-    Step(1, 0.125f);
-    EXPECT_TRUE(player->isReviveOffered());
-    EXPECT_LT(player->deadTimer(), 0.2f) << "the expiry resets the countdown";
-    // No revive dialog can be made: that is a revive declined.
-    EXPECT_EQ(PlayerState(), State::End);
-    EXPECT_EQ(eng::Time::timeScale(), 1);
-    EXPECT_EQ(OpenDialogs(), 1) << "the end of a run leaves the warning open";
-}
-
 TEST_F(PlayerTest, CrazyModeCountsDownToItsOwnLimit) {
     UserDataManager::instance()->IsHellMode = true; // "Die_time_stop_hard" 35: 3.5 s
     Build();
@@ -201,111 +155,6 @@ TEST_F(PlayerTest, CrazyModeCountsDownToItsOwnLimit) {
     Step(28, 0.125f);
     EXPECT_FALSE(player->isReviveOffered());
     Step(1, 0.125f);
-    EXPECT_TRUE(player->isReviveOffered());
-}
-
-TEST_F(PlayerTest, WithoutAScoreTheCountdownExpiresSilently) {
-    OfferedDialogs() = {"HurryDialog"};
-    Build();
-    StepSeconds(12);
-    EXPECT_FALSE(Played("effect_warning"));
-    EXPECT_EQ(OpenDialogs(), 0);
-    EXPECT_FALSE(player->isReviveOffered());
-    EXPECT_LT(player->deadTimer(), 5.1f);
-}
-
-TEST_F(PlayerTest, AnArrivalClosesTheWarningAndAFeverHoldsTheCountdown) {
-    OfferedDialogs() = {"HurryDialog"};
-    Build();
-    FirstArrival();
-    PlaceNext({0, 330, 0});
-    StepSeconds(3.2f);
-    ASSERT_EQ(OpenDialogs(), 1);
-    CoolDown();
-    Tap();
-    ASSERT_GT(StepUntilReady(1.0f / 60), 0);
-    Step(1);
-    EXPECT_EQ(OpenDialogs(), 0);
-
-    run().IsFever = true;
-    const float held = player->deadTimer();
-    StepSeconds(10);
-    EXPECT_EQ(player->deadTimer(), held);
-    EXPECT_FALSE(player->isReviveOffered());
-    run().IsFever = false;
-    player->InitDeadTime(); // as the end of a fever does
-    StepSeconds(4.9f);
-    EXPECT_FALSE(player->isReviveOffered());
-}
-
-TEST_F(PlayerTest, ARunOffersOneReviveAndTheSecondDeathEndsIt) {
-    OfferedDialogs() = {"ReviveDialog"};
-    for (bool secondIsThorn : {true, false}) {
-        vibrations = 0;
-        Build();
-        SetScore(3);
-        HitArc(true);
-        EXPECT_EQ(PlayerState(), State::Dead);
-        EXPECT_FALSE(Shark().gameObject().activeSelf());
-        Step(1);
-        UIDialog* offer = TopDialog();
-        ASSERT_NE(offer, nullptr);
-        EXPECT_EQ(vibrations, 1);
-        const double revives =
-            (*UserDataManager::instance())[UserDataManager::UserDataType::ReviveCount];
-        eng::Time::SetTimeScale(0); // the dialog stands the game still
-        offer->dialogAction.SetValue(Action::Ok);
-        EXPECT_EQ(PlayerState(), State::ReadyToMove);
-        EXPECT_TRUE(Shark().gameObject().activeSelf());
-        EXPECT_EQ(eng::Time::timeScale(), 1);
-        EXPECT_EQ((*UserDataManager::instance())[UserDataManager::UserDataType::ReviveCount],
-                  revives + 1);
-        Step(1);
-        EXPECT_EQ(OpenDialogs(), 0);
-
-        if (secondIsThorn) {
-            HitArc(true);
-            EXPECT_EQ(PlayerState(), State::Dead) << "End at once, then Dead only hides";
-        } else {
-            StepSeconds(5.1f);
-        }
-        EXPECT_FALSE(Shark().gameObject().activeSelf());
-        Step(1);
-        EXPECT_EQ(OpenDialogs(), 0) << "no second offer";
-        StepSeconds(0.6f);
-        EXPECT_TRUE(Played("effect_gameover"));
-    }
-}
-
-TEST_F(PlayerTest, DecliningTheReviveRestoresTimeAndTheResultComesHalfASecondLater) {
-    OfferedDialogs() = {"ReviveDialog"};
-    Build();
-    SetScore(3);
-    HitArc(true);
-    Step(1);
-    UIDialog* offer = TopDialog();
-    ASSERT_NE(offer, nullptr);
-    eng::Time::SetTimeScale(0);
-    offer->dialogAction.SetValue(Action::Cancel);
-    EXPECT_EQ(eng::Time::timeScale(), 1);
-    EXPECT_EQ(PlayerState(), State::End);
-    Step(1);
-    EXPECT_EQ(OpenDialogs(), 0);
-    EXPECT_EQ(Animation(), "test_idle") << "the result sequence starts at rest";
-    StepSeconds(0.4f);
-    EXPECT_FALSE(Played("effect_gameover"));
-    StepSeconds(0.2f);
-    EXPECT_TRUE(Played("effect_gameover"));
-}
-
-TEST_F(PlayerTest, AnArcHitDoesNotCancelAReviveOfferUnderWay) {
-    OfferedDialogs() = {"ReviveDialog"};
-    Build();
-    SetScore(3);
-    player->StartRoutine(player->StartReviveLogic()); // as the countdown's expiry does
-    HitArc(false);                                    // before its dialog is open
-    Step(1);
-    EXPECT_NE(TopDialog(), nullptr);
     EXPECT_TRUE(player->isReviveOffered());
 }
 
@@ -347,4 +196,75 @@ TEST_F(PlayerTest, AnArcHitDuringADashStopsItAndBouncesToThePassedObstacle) {
     EXPECT_GT(StepUntilReady(1.0f / 60), 0);
     EXPECT_LT((Shark().localPosition() - home).magnitude(), 30);
     EXPECT_EQ(course->GetPreObstacle()->transform().localPosition(), home) << "no arrival";
+}
+
+TEST_F(PlayerTest, TheWarningIsAnnouncedNearTheLimitAndWithdrawnOnAnArrival) {
+    Build();
+    FirstArrival(); // a water drop: the countdown may warn
+    PlaceNext({0, 330, 0});
+    // Kept by a shared record, as the controller outlives the test body.
+    auto heard = std::make_shared<std::vector<bool>>();
+    player->hurryWarning.Subscribe([heard](bool on) { heard->push_back(on); }); // false at once
+    StepSeconds(2.9f);
+    EXPECT_EQ(*heard, std::vector<bool>{false});
+    StepSeconds(0.3f);
+    EXPECT_EQ(*heard, (std::vector<bool>{false, true}));
+    CoolDown();
+    Tap();
+    ASSERT_GT(StepUntilReady(1.0f / 60), 0);
+    EXPECT_EQ(*heard, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(PlayerTest, TheReviveOfferIsAnsweredBackToTheRunAndAnOfferNobodyHearsIsDeclined) {
+    struct Case {
+        const char* what;
+        bool heard;
+        bool accepted;
+        State after;
+    };
+    const Case cases[] = {{"accepted", true, true, State::ReadyToMove},
+                          {"declined", true, false, State::End},
+                          {"nobody listens", false, false, State::End}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vibrations = 0;
+        Build();
+        SetScore(3);
+        auto offers = std::make_shared<int>(0);
+        if (c.heard) player->reviveOffer.Subscribe([offers] { ++*offers; });
+        HitArc(true);
+        EXPECT_EQ(*offers, 0) << "the offer comes at the end of the frame";
+        Step(1);
+        EXPECT_EQ(*offers, c.heard ? 1 : 0);
+        EXPECT_EQ(vibrations, 1);
+        EXPECT_TRUE(player->isReviveOffered());
+        if (c.heard) {
+            EXPECT_EQ(PlayerState(), State::Dead) << "waiting for the answer";
+            eng::Time::SetTimeScale(0); // what a screen showing the offer does
+            c.accepted ? player->Revive() : player->DeclineRevive();
+        }
+        EXPECT_EQ(PlayerState(), c.after);
+        EXPECT_EQ(eng::Time::timeScale(), 1);
+        EXPECT_EQ(Shark().gameObject().activeSelf(), c.accepted);
+        Step(1);
+        EXPECT_EQ(*offers, c.heard ? 1 : 0) << "one offer a run";
+    }
+}
+
+TEST_F(PlayerTest, TheResultIsDueHalfASecondAfterTheEndWithTheScoreAndAfterItsSound) {
+    Build();
+    SetScore(7);
+    auto due = std::make_shared<std::vector<int>>();
+    auto soundFirst = std::make_shared<bool>(false);
+    player->resultDue.Subscribe([due, soundFirst](int score) {
+        due->push_back(score);
+        *soundFirst = Played("effect_gameover");
+    });
+    player->PlayerSetState(State::End);
+    StepSeconds(0.4f);
+    EXPECT_TRUE(due->empty());
+    StepSeconds(0.2f);
+    EXPECT_EQ(*due, std::vector<int>{7});
+    EXPECT_TRUE(*soundFirst);
+    EXPECT_FALSE(Shark().gameObject().activeSelf());
 }

@@ -13,10 +13,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/FeverGauge.h"
+#include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayingGameManager.h"
 #include "storage/UserDataManager.h"
 #include "support/PlayerDataStore.h"
 #include "ui/DialogTemplates.h"
+#include "ui/RunScreenFlow.h"
 #include "ui/UIDialog.h"
 
 #include <cstdlib>
@@ -38,17 +41,23 @@ inline void Picture(const char* path, eng::Transform* parent, eng::Vector2 at, e
     image->color = tint;
 }
 
-// A play field under the three dialog canvases: the pattern, two obstacles and the shark.
+// A play field under the three dialog canvases: the pattern, two obstacles and the shark, with
+// the run's fever gauge and the screens that answer the run, as the play scene has them.
 inline void BuildPlayFieldBackdrop() {
     auto* camera = eng::SceneObject::Create("Main Camera");
     camera->transform().SetPosition({360, 640});
     camera->AddComponent<eng::Camera>()->backgroundColor = {0, 0.19f, 0.37f, 1}; // #00305e
+    auto* registry =
+        eng::SceneObject::Create("PlayGameStaticData")->AddComponent<PlayGameStaticData>();
     int order = 0;
     for (const char* name : {"Canvas", "TopCanvas", "EffectCanvas"}) {
         auto* canvas = eng::SceneObject::Create(name);
         eng::RectTransform::StretchOver(*canvas);
         canvas->AddComponent<eng::Canvas>()->sortingOrder = 10 * order++;
     }
+    registry->effectCanvas = &eng::SceneObject::Find("EffectCanvas")->transform();
+    registry->_FeverGauge = eng::SceneObject::Create("FeverGauge")->AddComponent<FeverGauge>();
+    eng::SceneObject::Create("RunScreenFlow")->AddComponent<RunScreenFlow>();
     eng::Transform* field = &eng::SceneObject::Find("Canvas")->transform();
     auto* bg = eng::SceneObject::Create("PlayField", field);
     eng::RectTransform::StretchOver(*bg);
@@ -102,6 +111,8 @@ protected:
     static void SetScore(double score) {
         (*PlayingGameManager::instance())[PlayingGameManager::DataType::GameScore] = score;
     }
+    static FeverGauge& Gauge() { return *PlayGameStaticData::StaticData->_FeverGauge; }
+    static RunScreenFlow& Flow() { return *eng::SceneObject::FindObjectOfType<RunScreenFlow>(); }
     static void ExpectTextsFit(const UIDialog& dialog, const std::string& shot) {
         for (eng::Text* text : dialog.gameObject().GetComponentsInChildren<eng::Text>()) {
             const eng::Vector2 box = text->gameObject().GetComponent<eng::RectTransform>()->size();

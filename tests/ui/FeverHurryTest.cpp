@@ -2,6 +2,7 @@
 #include "data/Setting.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Image.h"
+#include "gameplay/FeverGauge.h"
 #include "ui/FeverDialog.h"
 #include "ui/HudTemplates.h"
 #include "ui/HurryDialog.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 
 namespace {
-// The two overlays as the HUD and the player controller open them, with "Fever_time" 5.
+// The two overlays as the run's screens open them, with "Fever_time" 5.
 class FeverHurryTest : public DialogTest {
 protected:
     FeverHurryTest() {
@@ -20,11 +21,21 @@ protected:
         table.Init();
         RegisterHudTemplates();
     }
+    // The fever overlay over a gauge whose fever has just begun.
+    FeverDialog* OpenFever() {
+        auto* gauge = eng::SceneObject::Create("FeverGauge")->AddComponent<FeverGauge>();
+        gauge->Begin();
+        gauge->SetFill(1);
+        Step(1);
+        auto* fever = manager().CreateDialog<FeverDialog>();
+        if (fever) fever->gauge = gauge;
+        return fever;
+    }
 };
 } // namespace
 
 TEST_F(FeverHurryTest, TheFeverBackgroundFlashesFasterAsTheSpellRunsOut) {
-    auto* fever = manager().CreateDialog<FeverDialog>();
+    auto* fever = OpenFever();
     ASSERT_NE(fever, nullptr);
     const float resting = fever->blurSpeed();
     ASSERT_GT(resting, 0) << "the template sets a slow flash";
@@ -44,7 +55,7 @@ TEST_F(FeverHurryTest, TheFeverBackgroundFlashesFasterAsTheSpellRunsOut) {
 }
 
 TEST_F(FeverHurryTest, TheFeverBackgroundSnapsBackToOpaqueWhenItFadesOut) {
-    auto* fever = manager().CreateDialog<FeverDialog>();
+    auto* fever = OpenFever();
     StepSeconds(4.6f);
     float lowest = 1;
     bool snapped = false;

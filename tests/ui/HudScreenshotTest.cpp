@@ -47,7 +47,7 @@ protected:
         if (!hud) return nullptr;
         Frames(40); // the opening family step has settled
         (*PlayingGameManager::instance())[PlayingGameManager::DataType::GameScore] = 128;
-        hud->feverBar->fillAmount = 0.5f;
+        Gauge().SetFill(0.5f);
         PlayingGameManager::instance()->comboCount.SetValue(3);
         Frames(6);
         return hud;
@@ -67,9 +67,9 @@ TEST_F(HudScreenshot, FeverOverlayOverTheHud) {
     for (int language : {0, 1}) {
         auto* hud = BeginRun(language);
         ASSERT_NE(hud, nullptr);
-        hud->feverBar->fillAmount = 1; // the HUD opens the overlay itself
+        Gauge().SetFill(1); // the run's screens open the overlay themselves
         Frames(30);
-        auto* fever = hud->feverDialog();
+        auto* fever = Flow().feverDialog();
         ASSERT_NE(fever, nullptr);
         Shoot(*hud, "PlayGameDialog_fever", language);
         Shoot(*fever, "FeverDialog", language);

@@ -1,10 +1,10 @@
+#include "RunScreensFixture.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "gameplay/ComboObject.h"
-#include "gameplay/PlayFieldFixture.h"
 #include "gameplay/PopupTemplates.h"
 #include "support/AudioTestFiles.h"
 #include "ui/ConfirmDialog.h"
@@ -20,15 +20,15 @@
 #include <vector>
 
 using eng::LogCapture;
-using playfield::OfferedDialogs;
+using runscreens::OfferedDialogs;
 using Type = UserDataManager::UserDataType;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The HUD over a real play field, with the dialogs it opens offered per case and sounds of
-// the test's own, so what played can be read back by name.
-class HudTest : public playfield::PlayFieldTest {
+// The HUD over a real play field and its screens, with the dialogs it opens offered per case
+// and sounds of the test's own, so what played can be read back by name.
+class HudTest : public runscreens::RunScreensTest {
 protected:
     PlayGameDialog* hud = nullptr;
 
@@ -72,6 +72,7 @@ protected:
                 canvas->AddComponent<eng::Canvas>();
                 canvas->AddComponent<eng::RectTransform>();
             }
+            registry->effectCanvas = &eng::SceneObject::Find("EffectCanvas")->transform();
         });
         world().LoadSceneNow("HudTest");
         SoundManager::instance()->PlayBgm("bgm_run");
@@ -86,7 +87,7 @@ protected:
     }
 
     float Fill() const { return hud->feverBar->fillAmount; }
-    void SetFill(float fill) { hud->feverBar->fillAmount = fill; }
+    void SetFill(float fill) { gauge->SetFill(fill); }
 
     // Names of the one-shot sounds playing now.
     std::vector<std::string> Sounds() const {
@@ -180,8 +181,8 @@ TEST_F(HudTest, AFullGaugeRunsOneFeverSpellWithItsFlagsMusicIconAndNotice) {
     ASSERT_NE(sound->feverMusic(), nullptr);
     EXPECT_TRUE(sound->feverMusic()->isPlaying());
     EXPECT_TRUE(sound->backgroundMusic()->isPaused());
-    ASSERT_NE(hud->feverDialog(), nullptr);
-    EXPECT_EQ(UIDialogManager::instance()->GetLastDialog(), hud->feverDialog());
+    ASSERT_NE(flow->feverDialog(), nullptr);
+    EXPECT_EQ(UIDialogManager::instance()->GetLastDialog(), flow->feverDialog());
 
     StepSeconds(2.0f);
     EXPECT_NEAR(Fill(), 3.0f / 5.0f, 0.02f) << "drains over Fever_time";
@@ -200,7 +201,7 @@ TEST_F(HudTest, AFullGaugeRunsOneFeverSpellWithItsFlagsMusicIconAndNotice) {
     EXPECT_EQ(hud->feverIcon->sprite->path(), "Ingame/ingame_feverbaroff_icon");
     EXPECT_FALSE(sound->feverMusic()->isPlaying());
     EXPECT_TRUE(sound->backgroundMusic()->isPlaying());
-    EXPECT_EQ(hud->feverDialog(), nullptr);
+    EXPECT_EQ(flow->feverDialog(), nullptr);
     EXPECT_EQ(UIDialogManager::instance()->GetLastDialog(), hud);
     StepSeconds(1);
     EXPECT_EQ(log.Count("####> Fever Start!!!!"), 1) << "one spell per full gauge";
