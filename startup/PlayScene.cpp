@@ -6,22 +6,24 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "gameplay/AutoPlayer.h"
 #include "gameplay/CameraControl.h"
 #include "gameplay/CharacterTemplates.h"
 #include "gameplay/EffectTemplates.h"
+#include "gameplay/FeverGauge.h"
 #include "gameplay/ObstacleControl.h"
 #include "gameplay/PlayFieldTemplates.h"
 #include "gameplay/PlayGameStaticData.h"
 #include "gameplay/PlayerControl.h"
 #include "gameplay/PopupTemplates.h"
 #include "startup/InitializeScene.h"
+#include "startup/ScreenPilot.h"
 #include "storage/UserDataManager.h"
 #include "ui/DialogTemplates.h"
 #include "ui/HudTemplates.h"
 #include "ui/LobbyTemplates.h"
 #include "ui/NoticeTemplates.h"
 #include "ui/ResultTemplates.h"
+#include "ui/RunScreenFlow.h"
 
 #include <string>
 
@@ -95,14 +97,15 @@ void Build() {
     registry->_ObstacleControl = course;
     registry->_PlayerControl = field->AddComponent<PlayerControl>();
     // On an object of its own: the tutorial hold switches the play field off.
-    if (AutoplaySettings().enabled)
-        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->skill =
-            AutoplaySettings().skill;
+    if (AutoplaySettings().enabled) ScreenPilot::CreateBot(AutoplaySettings().skill);
 
-    MakeCanvas("EffectCanvas", 20);
+    registry->effectCanvas = &MakeCanvas("EffectCanvas", 20)->transform();
     MakeCanvas("TopCanvas", 10);
     // With the field: it follows the character the field makes when it wakes.
     SceneObject::Create("CameraControl", &field->transform())->AddComponent<CameraControl>();
+    // Not with the field: the gauge runs from the HUD's opening, the tutorial included.
+    registry->_FeverGauge = SceneObject::Create("FeverGauge")->AddComponent<FeverGauge>();
+    SceneObject::Create("RunScreenFlow")->AddComponent<RunScreenFlow>();
 
     // Last: its steps open dialogs on the canvases above.
     SceneObject::Create("InitializeScene")->AddComponent<InitializeScene>();

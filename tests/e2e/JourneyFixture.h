@@ -9,7 +9,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/PageCarousel.h"
 #include "engine/video/ffmpeg/FfmpegVideo.h"
-#include "gameplay/AutoPlayer.h"
 #include "services/AnalyticsManager.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/LoginManager.h"
@@ -17,6 +16,7 @@
 #include "services/SoundManager.h"
 #include "startup/IntroScene.h"
 #include "startup/PlayScene.h"
+#include "startup/ScreenPilot.h"
 #include "storage/UserDataManager.h"
 #include "support/PlayerDataStore.h"
 #include "support/RecordingAnalytics.h"
@@ -129,8 +129,8 @@ public:
     }
     // Lets the bot play (or stops it) in the scene now loaded.
     static void Bot(bool playing) {
-        for (AutoPlayer* bot : eng::SceneObject::FindObjectsOfType<AutoPlayer>(true))
-            bot->SetEnabled(playing);
+        for (ScreenPilot* bot : eng::SceneObject::FindObjectsOfType<ScreenPilot>(true))
+            bot->gameObject().SetActive(playing); // the pilot and its tapper
     }
 
     static eng::SceneObject* Child(const UIDialog& dialog, std::string_view name) {

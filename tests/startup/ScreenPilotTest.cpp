@@ -1,25 +1,30 @@
-#include "LobbyFixture.h"
+#include "startup/ScreenPilot.h"
+
 #include "engine/core/Random.h"
 #include "gameplay/AutoPlayer.h"
 #include "services/LoginManager.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/LoadingPanel.h"
+#include "ui/LobbyFixture.h"
 #include "ui/OptionDialog.h"
 #include "ui/ResultDialog.h"
 #include "ui/ingameOptionDialog.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace eng;
 
 namespace {
 // The bot on the screens around the runs, with no play field: what it does in the lobby.
-class BotScreensTest : public LobbyTest {
+class ScreenPilotTest : public LobbyTest {
 protected:
-    BotScreensTest() {
+    SceneObject* bot;
+
+    ScreenPilotTest() {
         Random::Seed(11);
-        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        bot = ScreenPilot::CreateBot(1);
     }
     void SetSkins(double value) {
         for (Type skin : {Type::Skin1, Type::Skin2, Type::Skin3, Type::Skin4})
@@ -36,7 +41,7 @@ protected:
 };
 } // namespace
 
-TEST_F(BotScreensTest, OnALockedCharacterItSwipesToAnUnlockedOneAndStarts) {
+TEST_F(ScreenPilotTest, OnALockedCharacterItSwipesToAnUnlockedOneAndStarts) {
     SetSkins(0);
     Set(Type::CurrentCharacter, 2);
     LobbyDialog* lobby = OpenLobby();
@@ -48,7 +53,7 @@ TEST_F(BotScreensTest, OnALockedCharacterItSwipesToAnUnlockedOneAndStarts) {
     EXPECT_EQ(manager().GetTopDialog(), nullptr) << "no notice on the way";
 }
 
-TEST_F(BotScreensTest, ItPicksAmongUnlockedCharactersAndPlaysCrazyOnlyWhenOpen) {
+TEST_F(ScreenPilotTest, ItPicksAmongUnlockedCharactersAndPlaysCrazyOnlyWhenOpen) {
     struct Case {
         double crazyOpen;
         bool expectCrazy;
@@ -72,7 +77,7 @@ TEST_F(BotScreensTest, ItPicksAmongUnlockedCharactersAndPlaysCrazyOnlyWhenOpen) 
     }
 }
 
-TEST_F(BotScreensTest, ItDeclinesTheQuitQuestionAndThenPlays) {
+TEST_F(ScreenPilotTest, ItDeclinesTheQuitQuestionAndThenPlays) {
     LobbyDialog* lobby = OpenLobby();
     BackKey();
     ASSERT_NE(Top<ConfirmDialog>(), nullptr);
@@ -82,7 +87,7 @@ TEST_F(BotScreensTest, ItDeclinesTheQuitQuestionAndThenPlays) {
     EXPECT_TRUE(RunUntilClosed(lobby, 4));
 }
 
-TEST_F(BotScreensTest, ItLeavesTheOptionsAndThePauseItFindsOpen) {
+TEST_F(ScreenPilotTest, ItLeavesTheOptionsAndThePauseItFindsOpen) {
     LobbyDialog* lobby = OpenLobby();
     OpenDialog<OptionDialog>();
     StepSeconds(1.5f);
@@ -97,7 +102,7 @@ TEST_F(BotScreensTest, ItLeavesTheOptionsAndThePauseItFindsOpen) {
     EXPECT_EQ(Time::timeScale(), 1) << "resumed";
 }
 
-TEST_F(BotScreensTest, ItWaitsWhileTheSpinnerIsUp) {
+TEST_F(ScreenPilotTest, ItWaitsWhileTheSpinnerIsUp) {
     LobbyDialog* lobby = OpenLobby();
     LoadingPanel::Show();
     EXPECT_FALSE(RunUntilClosed(lobby, 3));
@@ -106,7 +111,7 @@ TEST_F(BotScreensTest, ItWaitsWhileTheSpinnerIsUp) {
     EXPECT_TRUE(RunUntilClosed(lobby, 3));
 }
 
-TEST_F(BotScreensTest, AtTheResultsItRetriesAndGoesHomeEveryFewResults) {
+TEST_F(ScreenPilotTest, AtTheResultsItRetriesAndGoesHomeEveryFewResults) {
     eng::Templates::Register("DialogPrefab/ResultDialog", [](SceneObject& root) {
         root.AddComponent<RectTransform>();
         root.AddComponent<ResultDialog>();
@@ -117,10 +122,10 @@ TEST_F(BotScreensTest, AtTheResultsItRetriesAndGoesHomeEveryFewResults) {
             canvas->AddComponent<eng::Canvas>();
             canvas->AddComponent<RectTransform>();
         }
-        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        ScreenPilot::CreateBot(1);
     });
     std::string answers; // r: retry, h: home
-    for (int i = 0; i < 2 * AutoPlayer::kHomeEvery; ++i) {
+    for (int i = 0; i < 2 * ScreenPilot::kHomeEvery; ++i) {
         LoginManager::instance()->Retry = false;
         ASSERT_NE(OpenDialog<ResultDialog>(), nullptr);
         for (int f = 0; f < 90 && world().activeSceneName() != "PlayScene"; ++f)
@@ -128,8 +133,50 @@ TEST_F(BotScreensTest, AtTheResultsItRetriesAndGoesHomeEveryFewResults) {
         ASSERT_EQ(world().activeSceneName(), "PlayScene") << "every answer loads the scene";
         answers += LoginManager::instance()->Retry ? 'r' : 'h';
         world().LoadSceneNow(kScene);
-        SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        ScreenPilot::CreateBot(1);
     }
     EXPECT_EQ(std::count(answers.begin(), answers.end(), 'h'), 2) << answers;
     EXPECT_EQ(answers.rfind('h') - answers.find('h'), 3u) << answers;
+}
+
+// The run's taps wait while the pilot looks at a screen or answers it, and go on under no
+// screen or one it does not know, which it looks at again every second.
+TEST_F(ScreenPilotTest, ItHoldsTheRunsTapsWhileItAttendsToAScreen) {
+    enum class Hold { Never, Always, BetweenLooks };
+    struct Case {
+        const char* screen;
+        std::function<void()> open, close;
+        Hold expected;
+    };
+    TestDialog* unknown = nullptr;
+    const Case cases[] = {
+        {"none", [] {}, [] {}, Hold::Never},
+        {"the spinner", [] { LoadingPanel::Show(); }, [] { LoadingPanel::Hide(); }, Hold::Always},
+        {"an unknown screen", [&] { unknown = Open(); }, [&] { manager().CloseDialog(unknown); },
+         Hold::BetweenLooks},
+    };
+    auto* tapper = bot->GetComponent<AutoPlayer>();
+    for (const Case& c : cases) {
+        c.open();
+        int held = 0, frames = 0;
+        for (; frames < 3 * 60; ++frames) {
+            Frame();
+            held += tapper->held;
+        }
+        switch (c.expected) {
+        case Hold::Never:
+            EXPECT_EQ(held, 0) << c.screen;
+            break;
+        case Hold::Always:
+            EXPECT_EQ(held, frames) << c.screen;
+            break;
+        case Hold::BetweenLooks:
+            EXPECT_GT(held, frames / 2) << c.screen;
+            EXPECT_LT(held, frames) << c.screen;
+            break;
+        }
+        c.close();
+        Frame();
+        ASSERT_EQ(manager().GetTopDialog(), nullptr) << c.screen;
+    }
 }
