@@ -140,8 +140,6 @@ int ScreenPilot::PickCharacter(int count) {
         eng::Random::Range(0, static_cast<int>(unlocked.size())))];
 }
 
-// A drag across the carousel within one frame: past half a page, so it turns `pages` (+1 or
-// -1) pages on release.
 void ScreenPilot::Swipe(const eng::PageCarousel& carousel, int pages) {
     const eng::Vector2 centre = carousel.transform().position().xy();
     const float y = centre.y - kSwipeBelowCentre;

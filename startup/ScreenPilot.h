@@ -31,11 +31,14 @@ public:
 
     void Update() override;
 
+    // A drag across the carousel within one frame, past half a page, so that it turns `pages`
+    // (+1 or -1) pages on release.
+    static void Swipe(const eng::PageCarousel& carousel, int pages);
+
 private:
     bool AnswerDialog();
     void AnswerLobby(LobbyDialog& lobby);
     static int PickCharacter(int count);
-    static void Swipe(const eng::PageCarousel& carousel, int pages);
 
     eng::Ref<UIDialog> _lookingAt;
     float _looked = 0;

@@ -153,11 +153,7 @@ public:
     // A drag of more than half a page across the carousel (+1: to the next page), then the
     // frames until it has settled.
     void Swipe(eng::PageCarousel& carousel, int pages) {
-        const eng::Vector2 centre = carousel.transform().position().xy();
-        const float reach = 200.0f * static_cast<float>(pages), y = centre.y - 60;
-        eng::Input::PushPointer({eng::PointerEvent::Phase::Down, 0, {centre.x + reach, y}});
-        eng::Input::PushPointer({eng::PointerEvent::Phase::Move, 0, {centre.x - reach, y}});
-        eng::Input::PushPointer({eng::PointerEvent::Phase::Up, 0, {centre.x - reach, y}});
+        ScreenPilot::Swipe(carousel, pages);
         Frame();
         Settle(carousel);
     }
