@@ -12,6 +12,7 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
+#include "util/CheckedInt.h"
 
 #include <cmath>
 #include <string_view>
@@ -24,7 +25,7 @@ using DataType = PlayingGameManager::DataType;
 constexpr double kSecondArcOuterFromScore = 30;
 
 int ScoreSetting(std::string_view key) {
-    return static_cast<int>(SettingData::GetValue(key));
+    return util::WholePart(SettingData::GetValue(key)).value_or(0);
 }
 
 // Puts `t` at the marker's x and y, keeping its own z.
@@ -63,13 +64,14 @@ void ObstacleObject::SetColor(eng::Color inner, eng::Color outer) {
 
 void ObstacleObject::SetObstacleInfo() {
     const double score = ExtensionPlayerData::Get(DataType::GameScore).Value();
-    ApplyObstacleState(Dovr::Balance::GetObstacleState(static_cast<int>(score)), score, false);
+    ApplyObstacleState(Dovr::Balance::GetObstacleState(util::WholePart(score).value_or(0)), score,
+                       false);
 }
 
 void ObstacleObject::SetObstacleInfoForHellMode() {
     const double score = ExtensionPlayerData::Get(DataType::GameScore).Value();
-    ApplyObstacleState(Dovr::BalanceForHard::GetObstacleState(static_cast<int>(score)), score,
-                       true);
+    ApplyObstacleState(Dovr::BalanceForHard::GetObstacleState(util::WholePart(score).value_or(0)),
+                       score, true);
 }
 
 void ObstacleObject::ApplyObstacleState(Dovr::ObstacleState state, double score, bool hellMode) {

@@ -16,6 +16,7 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "services/SoundManager.h"
 #include "storage/UserDataManager.h"
+#include "util/CheckedInt.h"
 
 #include <array>
 #include <cmath>
@@ -30,12 +31,13 @@ constexpr float kBounceArrival = 30;
 
 std::string CharacterId() {
     return std::to_string(
-        static_cast<int>((*UserDataManager::instance())[UserData::CurrentCharacter]));
+        util::WholePart((*UserDataManager::instance())[UserData::CurrentCharacter]).value_or(0));
 }
 
 int Score() {
-    return static_cast<int>(
-        ExtensionPlayerData::Get(PlayingGameManager::DataType::GameScore).Value());
+    return util::WholePart(
+               ExtensionPlayerData::Get(PlayingGameManager::DataType::GameScore).Value())
+        .value_or(0);
 }
 
 void PlaySound(std::string_view name) {

@@ -22,6 +22,7 @@
 #include "ui/TutoDialog.h"
 #include "ui/UIDialogManager.h"
 #include "ui/ingameOptionDialog.h"
+#include "util/CheckedInt.h"
 
 #include <algorithm>
 #include <string>
@@ -132,8 +133,10 @@ int ScreenPilot::PickCharacter(int count) {
         if (Dovr::PlayerCharacter::IsChacracterUnlock(std::to_string(i))) unlocked.push_back(i);
     }
     if (unlocked.empty()) return -1;
-    const int current = static_cast<int>(
-        (*UserDataManager::instance())[UserDataManager::UserDataType::CurrentCharacter]);
+    const int current =
+        util::WholePart(
+            (*UserDataManager::instance())[UserDataManager::UserDataType::CurrentCharacter])
+            .value_or(-1);
     const bool keep = std::find(unlocked.begin(), unlocked.end(), current) != unlocked.end();
     if (keep && eng::Random::Range(0, 3) != 0) return current;
     return unlocked[static_cast<std::size_t>(

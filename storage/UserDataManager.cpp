@@ -1,14 +1,96 @@
 #include "storage/UserDataManager.h"
 
+#include "data/PlayerCharacter.h"
 #include "data/TableLoader.h"
 #include "data/UserDataSource.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "storage/SecurityPlayerPrefs.h"
+#include "util/CheckedInt.h"
+#include "util/NumberText.h"
 
 #include <cmath>
+#include <iterator>
 
 using Type = UserDataManager::UserDataType;
+
+namespace {
+
+// What each entry may hold. Anything else, from a damaged entry or a cloud copy, reads as the
+// entry's default: the readers (the carousel, the switches, the unlocks) trust these ranges.
+// Counts and bests stay far below int's range, so their whole part always converts.
+struct Domain {
+    Type type;
+    double low, high;
+    bool whole;
+    double fallback;
+};
+constexpr double kMostCounted = 1e9;
+constexpr Domain kDomains[] = {
+    {Type::FirstLogin, 0, 1, true, 0},
+    {Type::BgmVolume, 0, 1, false, 1},
+    {Type::SoundVolume, 0, 1, false, 1},
+    {Type::IsVibrate, 0, 1, true, 1},
+    {Type::Language, 0, 1, true, 0}, // the fallback is the device's language, see Fallback()
+    {Type::BestScore, 0, kMostCounted, false, 0},
+    {Type::IsConfirmReiviewDialog, 0, 2, true, 0},
+    {Type::Day, 0, 32, true, 0}, // 32: "later" on the 31st
+    {Type::BestScoreCount, 0, kMostCounted, true, 0},
+    {Type::GamePlayPerDay, 0, kMostCounted, true, 0},
+    {Type::TutoCheck, 0, 1, true, 0},
+    {Type::Skin1, 0, 1, true, 0},
+    {Type::Skin2, 0, 1, true, 0},
+    {Type::Skin3, 0, 1, true, 0},
+    {Type::Skin4, 0, 1, true, 0},
+    {Type::ReviveCount, 0, kMostCounted, true, 0},
+    {Type::IsOpenCrazyMode, 0, 1, true, 0},
+    {Type::CurrentCharacter, 0, kMostCounted, true, 0}, // and it must name a character
+    {Type::BestScoreInCrazyMode, 0, kMostCounted, false, 0},
+};
+
+constexpr bool CoversEveryEntry() {
+    for (const auto& entry : Dovr::UserDataEntries) {
+        bool found = false;
+        for (const Domain& d : kDomains)
+            found = found || static_cast<int>(d.type) == entry.value;
+        if (!found) return false;
+    }
+    return std::size(kDomains) == Dovr::UserDataEntries.size();
+}
+static_assert(CoversEveryEntry(), "every stored entry needs one domain");
+
+const Domain& DomainOf(Type type) {
+    for (const Domain& d : kDomains) {
+        if (d.type == type) return d;
+    }
+    return kDomains[0]; // unreachable: the table covers every entry
+}
+
+double Fallback(Type type) {
+    if (type == Type::Language) return eng::Device::Language() == "ko" ? 1 : 0;
+    return DomainOf(type).fallback;
+}
+
+bool InDomain(Type type, double value) {
+    const Domain& d = DomainOf(type);
+    if (!(value >= d.low && value <= d.high)) return false; // NaN included
+    if (d.whole && !util::ExactInt(value)) return false;
+    if (type == Type::CurrentCharacter)
+        return Dovr::PlayerCharacterData::Get(NumberText(value)) != nullptr;
+    return true;
+}
+
+} // namespace
+
+// The default itself is always accepted, so an empty character table does not warn on 0.
+double UserDataManager::Checked(UserDataType type, double value) {
+    const double fallback = Fallback(type);
+    if (value == fallback || InDomain(type, value)) return value;
+    eng::Log::Warning("####> UserData " + std::string(NameOf(type)) + " holds " +
+                      NumberText(value) + ", outside its range; it reads as " +
+                      NumberText(fallback));
+    return fallback;
+}
 
 std::string_view UserDataManager::NameOf(UserDataType type) {
     for (const auto& e : Dovr::UserDataEntries) {
@@ -50,7 +132,7 @@ UserDataManager::Entry& UserDataManager::Add(UserDataType type, double value) {
 
 UserDataManager::Entry& UserDataManager::Get(UserDataType type) {
     if (Entry* e = Find(type)) return *e;
-    return Add(type, SecurityPlayerPrefs::GetFloat(NameOf(type), 0));
+    return Add(type, Checked(type, SecurityPlayerPrefs::GetFloat(NameOf(type), 0)));
 }
 
 // A value whose scrambled bytes were changed behind our back reads as 0; the stored value
@@ -65,6 +147,7 @@ double UserDataManager::ReadValue(UserDataType type) {
 }
 
 void UserDataManager::Set(UserDataType _dataType, double value, bool save2Sever) {
+    value = Checked(_dataType, value);
     Entry* entry = Find(_dataType);
     if (!entry) entry = &Add(_dataType, value);
     try {
@@ -133,7 +216,7 @@ void UserDataManager::FirstLocalSetting() {
 // Only the day of the month is compared, so a launch a month later to the day does not reset.
 void UserDataManager::ResetDailyCounter() {
     int today = eng::Clock::LocalNow().day;
-    if (today == static_cast<int>(std::trunc(ReadValue(Type::Day)))) return;
+    if (util::WholePart(ReadValue(Type::Day)) == today) return;
     Set(Type::Day, today, true);
     Set(Type::GamePlayPerDay, 0, true);
 }

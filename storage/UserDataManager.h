@@ -56,8 +56,10 @@ public:
     };
     Item operator[](UserDataType type) { return Item(*this, type); }
 
-    // The entry itself, for subscribing; read from the store on first touch.
+    // The entry itself, for subscribing; read from the store on first touch, where a value
+    // outside the entry's range reads as its default (see Checked()).
     Entry& Get(UserDataType type);
+    // A value outside the entry's range is replaced by its default (see Checked()).
     void Set(UserDataType _dataType, double value, bool save2Sever);
     bool IsActivate(UserDataType type);
 
@@ -88,6 +90,8 @@ private:
     Entry* Find(UserDataType type);
     Entry& Add(UserDataType type, double value);
     double ReadValue(UserDataType type);
+    // `value` when the entry may hold it, else the entry's default, with a warning.
+    static double Checked(UserDataType type, double value);
     void FirstLocalSetting();
     void ResetDailyCounter();
 

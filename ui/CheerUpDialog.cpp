@@ -12,8 +12,7 @@
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
 #include "ui/ingameOptionDialog.h"
-
-#include <cstdint>
+#include "util/CheckedInt.h"
 
 namespace {
 constexpr float kBubblePadding = 100; // bubble width beyond its line
@@ -51,16 +50,14 @@ void CheerUpDialog::SetFamilyShakrAppearance() {
 }
 
 void CheerUpDialog::OnScore(double score) {
-    const auto interval =
-        static_cast<int>(Dovr::SettingData::GetValue("familyshark_appearance_interval"));
+    const int interval =
+        util::WholePart(Dovr::SettingData::GetValue("familyshark_appearance_interval")).value_or(0);
     // A table without a usable interval would divide by zero: no sharks at all.
     if (interval <= 0) return;
     if (!(score >= interval)) return;
     if (_preSharkTurn != -1 && _curSharkTurn == 3) return; // this run's cycle is over
 
-    constexpr double kLargestWhole = 9.0e15; // scores stay far below; keeps the cast defined
-    const auto whole = static_cast<std::int64_t>(score < kLargestWhole ? score : kLargestWhole);
-    const int turn = static_cast<int>(whole / interval % kTurns);
+    const int turn = util::WholePart(score).value_or(0) / interval % kTurns;
     _curSharkTurn = turn;
     if (turn == _preSharkTurn) return;
     _preSharkTurn = turn;

@@ -13,10 +13,12 @@
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/FollowUserData.h"
 #include "ui/LoadingPanel.h"
 #include "ui/OptionDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
+#include "util/CheckedInt.h"
 #include "util/NumberText.h"
 
 #include <string>
@@ -46,23 +48,42 @@ void Notice(std::string_view key) {
 }
 } // namespace
 
+// Before the carousel starts, so that it starts on the chosen page.
 void LobbyDialog::Awake() {
     UIDialog::Awake();
-    if (scrollSnap) scrollSnap->GoToPage(static_cast<int>(User()[Type::CurrentCharacter]));
+    FollowUserData(*this, Type::CurrentCharacter, [this] { ShowCurrentCharacter(); });
 }
 
 void LobbyDialog::Start() {
     UIDialog::Start();
     if (gameCenterBtn) gameCenterBtn->gameObject().SetActive(false);
     AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_InLobby);
-    RefreshTitleLogo();
-    UncoverCrazyMode();
-    CheckUnlockCharacters();
+    FollowUserData(*this, Type::Language, [this] { RefreshTitleLogo(); });
+    FollowUserData(*this, Type::IsOpenCrazyMode, [this] { UncoverCrazyMode(); });
+    FollowUnlocks();
     CheckPermission();
 }
 
+void LobbyDialog::FollowUnlocks() {
+    if (!scrollContents) return;
+    for (int i = 1; i < scrollContents->childCount(); ++i) {
+        const Dovr::PlayerCharacter* row = Dovr::PlayerCharacterData::Get(std::to_string(i));
+        Type entry;
+        if (row && UserDataManager::FromName(row->userdata, entry))
+            FollowUserData(*this, entry, [this] { CheckUnlockCharacters(); });
+    }
+    CheckUnlockCharacters(); // rows that need no unlock
+}
+
+// The carousel's own settling writes the page it shows: that write moves nothing.
+void LobbyDialog::ShowCurrentCharacter() {
+    if (!scrollSnap) return;
+    const int chosen = util::WholePart(User()[Type::CurrentCharacter]).value_or(0);
+    if (chosen != scrollSnap->currentPage()) scrollSnap->GoToPage(chosen);
+}
+
 void LobbyDialog::UncoverCrazyMode() {
-    if (User()[Type::IsOpenCrazyMode] > 0 && crazyModeDarkBtn) crazyModeDarkBtn->SetActive(false);
+    if (crazyModeDarkBtn) crazyModeDarkBtn->SetActive(!(User()[Type::IsOpenCrazyMode] > 0));
 }
 
 void LobbyDialog::RefreshTitleLogo() {
@@ -80,8 +101,8 @@ void LobbyDialog::CheckUnlockCharacters() {
     for (int i = 1; i < scrollContents->childCount(); ++i) {
         eng::Transform* page = scrollContents->GetChild(i);
         if (page->childCount() == 0) continue;
-        if (Dovr::PlayerCharacter::IsChacracterUnlock(std::to_string(i)))
-            page->GetChild(0)->gameObject().SetActive(false);
+        page->GetChild(0)->gameObject().SetActive(
+            !Dovr::PlayerCharacter::IsChacracterUnlock(std::to_string(i)));
     }
 }
 
@@ -144,13 +165,9 @@ void LobbyDialog::OnShowGameCenter(bool) {
     eng::Log::Debug("####> OnShowGameCenter");
 }
 
+// What the restore brings shows through the entries the lobby follows.
 void LobbyDialog::OnBtnCloud() {
-    auto refresh = [this] {
-        RefreshTitleLogo();
-        UncoverCrazyMode();
-        CheckUnlockCharacters();
-    };
-    CloudSave::instance()->Restore(*this, false, {LoadingPanel::Show, LoadingPanel::Hide, refresh});
+    CloudSave::instance()->Restore(*this, false, {LoadingPanel::Show, LoadingPanel::Hide, {}});
 }
 
 void LobbyDialog::DoBackButton() {

@@ -41,6 +41,8 @@ public:
     void OnShowGameCenter(bool tryLogin);
 
 private:
+    void FollowUnlocks();
+    void ShowCurrentCharacter();
     void StartRun(bool hellMode);
     void UncoverCrazyMode();
 };

@@ -8,8 +8,8 @@
 #include "engine/ui/Text.h"
 #include "services/CloudSave.h"
 #include "ui/CreditDialog.h"
+#include "ui/FollowUserData.h"
 #include "ui/LoadingPanel.h"
-#include "ui/LobbyDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/TutoDialog.h"
 #include "ui/UIDialogManager.h"
@@ -49,16 +49,22 @@ void OptionDialog::FlipSwitch(UIDialog& dialog, Type entry, eng::Image* image) {
 
 void OptionDialog::Start() {
     UIDialog::Start();
-    Refresh();
-}
-
-void OptionDialog::Refresh() {
-    RefreshBgmBtn();
-    RefreshSfxBtn();
-    RefreshVibrateBtn();
     if (tosBtn) tosBtn->SetActive(false);
     if (tosBtnForAos) tosBtnForAos->SetActive(true);
     if (privacyButton) privacyButton->SetActive(true);
+    // The switches and texts follow their entries, so a restore shows at once.
+    FollowUserData(*this, Type::BgmVolume, [this] { RefreshBgmBtn(); });
+    FollowUserData(*this, Type::SoundVolume, [this] { RefreshSfxBtn(); });
+    FollowUserData(*this, Type::IsVibrate, [this] { RefreshVibrateBtn(); });
+    FollowUserData(*this, Type::Language, [this] { RefreshTexts(); });
+}
+
+void OptionDialog::RefreshTexts() {
+    const bool korean = User()[Type::Language] > 0;
+    if (eng::Text* name = LanguageBtn ? LanguageBtn->GetComponentInChildren<eng::Text>() : nullptr)
+        name->text = StringSetter::LoadTextFromKey(korean ? "str.korean" : "str.english");
+    for (StringSetter* setter : gameObject().GetComponentsInChildren<StringSetter>())
+        setter->ReLoad();
 }
 
 void OptionDialog::RefreshBgmBtn() {
@@ -87,17 +93,8 @@ void OptionDialog::BtnVibrate() {
 
 void OptionDialog::BtnLanguage() {
     PlayClickSound();
-    const bool korean = !(User()[Type::Language] > 0);
-    User()[Type::Language] = korean ? 1 : 0;
-    if (eng::Text* name = LanguageBtn ? LanguageBtn->GetComponentInChildren<eng::Text>() : nullptr)
-        name->text = StringSetter::LoadTextFromKey(korean ? "str.korean" : "str.english");
-    for (StringSetter* setter : gameObject().GetComponentsInChildren<StringSetter>())
-        setter->ReLoad();
-    if (auto* lobby = UIDialogManager::instance()->Find<LobbyDialog>()) {
-        lobby->RefreshTitleLogo();
-    } else {
-        eng::Log::Warning("####> no lobby below the options; its title stays");
-    }
+    // These texts and the lobby's below follow the entry.
+    User()[Type::Language] = User()[Type::Language] > 0 ? 0 : 1;
 }
 
 void OptionDialog::BtnNoti() {
@@ -129,9 +126,9 @@ void OptionDialog::BtnCredit() {
     Open(UIDialogManager::instance()->CreateDialog<CreditDialog>(), "credits");
 }
 
+// What the restore brings shows through the entries this dialog and the lobby follow.
 void OptionDialog::OnBtnCloud() {
-    CloudSave::instance()->Restore(*this, true,
-                                   {LoadingPanel::Show, LoadingPanel::Hide, [this] { Refresh(); }});
+    CloudSave::instance()->Restore(*this, true, {LoadingPanel::Show, LoadingPanel::Hide, {}});
 }
 
 void OptionDialog::OnShowGameCenter(bool) {

@@ -51,7 +51,6 @@ public:
     void OnBtnCloud();
     void PrivacyButtonHandler();
 
-    void Refresh();
     void RefreshBgmBtn();
     void RefreshSfxBtn();
     void RefreshVibrateBtn();
@@ -63,6 +62,8 @@ public:
                            eng::Image* image);
 
 private:
+    void RefreshTexts();
+
     static Links& StoredLinks() {
         static Links stored;
         return stored;

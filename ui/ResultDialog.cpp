@@ -18,6 +18,7 @@
 #include "ui/ReviewDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
+#include "util/CheckedInt.h"
 #include "util/NumberText.h"
 #include "util/SceneLoader.h"
 
@@ -28,7 +29,7 @@ constexpr int kCrazyModeScore = 50;
 constexpr std::string_view kPlayScene = "PlayScene";
 
 int Whole(double value) {
-    return static_cast<int>(value);
+    return util::WholePart(value).value_or(0);
 }
 } // namespace
 

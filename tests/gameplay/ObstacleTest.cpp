@@ -4,6 +4,7 @@
 #include "gameplay/PlayFieldTemplates.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace playfield;
@@ -81,6 +82,31 @@ TEST_F(ObstacleTest, ItemsShowTheirPictureAndScoreAndAHitTurnsThemIntoWaterDrops
         EXPECT_EQ(obstacle.itemType(), Item::Bubble);
         EXPECT_EQ(obstacle.score(), 1);
         EXPECT_EQ(obstacle.item->sprite->name(), "waterdrop_icon");
+    }
+}
+
+// A mistyped table must not reach an undefined conversion: a value no int holds scores
+// nothing, any other scores its whole part.
+TEST_F(ObstacleTest, AnItemScoreNoWholeNumberHoldsScoresNothing) {
+    struct Case {
+        float setting;
+        int score;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {3e9f, 0},
+        {2.9f, 2},
+    };
+    Build();
+    SetSetting("Star_appar_chance", 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SetSetting("Score_star", c.setting);
+        Rebuild();
+        ASSERT_EQ(Next()->itemType(), Item::Star);
+        EXPECT_EQ(Next()->score(), c.score);
     }
 }
 

@@ -15,7 +15,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,9 +209,10 @@ TEST_F(UserDataTest, AnAutoSavedFlagOutlivesAKilledProcessAndAnUnsavedOneDoesNot
 
 // A child writes entries in a loop and reports each write that returned; it is killed at a
 // random moment. After a restart every reported write holds its value or a later one.
+// The entries are counters: a character's number could not hold these values.
 TEST_F(UserDataTest, KilledMidWriteLosesNothingThatWasWritten) {
     const Type entries[] = {Type::BestScore, Type::ReviveCount, Type::BestScoreCount,
-                            Type::CurrentCharacter};
+                            Type::GamePlayPerDay};
     std::srand(12345);
     int floor = 0; // the last value a child reported written
     for (int round = 0; round < 25; ++round) {
@@ -271,5 +274,73 @@ TEST_F(UserDataTest, DamagedStoreStartsWithDefaultsAndSaysSo) {
         EXPECT_EQ(fresh[Type::BestScore], 0);
         EXPECT_EQ(fresh[Type::BgmVolume], 1) << "first-launch defaults again";
         EXPECT_GE(log.Count("prefs.db", Log::Level::Error), 1);
+    }
+}
+
+// Whatever a damaged entry or a cloud copy holds, each entry reads as a value its readers can
+// use: out of range it is the entry's default, with a warning naming the entry. Both ways in
+// are tried: found in the store at launch, and written (as a restore writes).
+TEST_F(UserDataTest, AValueOutsideItsEntrysRangeReadsAsTheDefaultWithAWarning) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Type entry;
+        double value;
+        double reads; // the value itself when in range
+    };
+    const Case cases[] = {
+        {Type::CurrentCharacter, 7, 0}, // names no character of the table
+        {Type::CurrentCharacter, 2.5, 0},
+        {Type::CurrentCharacter, -1, 0},
+        {Type::CurrentCharacter, kNaN, 0},
+        {Type::CurrentCharacter, kInf, 0},
+        {Type::CurrentCharacter, 4, 4},
+        {Type::BgmVolume, 2.5, 1},
+        {Type::BgmVolume, 0.5, 0.5},
+        {Type::SoundVolume, -1, 1},
+        {Type::SoundVolume, kNaN, 1},
+        {Type::IsVibrate, 0.5, 1},
+        {Type::IsVibrate, 7, 1},
+        {Type::Language, 2, 0}, // an English device
+        {Type::Language, kNaN, 0},
+        {Type::IsOpenCrazyMode, 2, 0},
+        {Type::Skin2, -1, 0},
+        {Type::TutoCheck, kInf, 0},
+        {Type::IsConfirmReiviewDialog, 3, 0},
+        {Type::IsConfirmReiviewDialog, 2, 2},
+        {Type::BestScore, -5, 0},
+        {Type::BestScore, kNaN, 0},
+        {Type::BestScoreInCrazyMode, kInf, 0},
+        {Type::BestScoreCount, 1e12, 0},
+        {Type::ReviveCount, 1.5, 0},
+        {Type::GamePlayPerDay, -kInf, 0},
+        {Type::Day, 2.5, 5},      // read as 0, so the daily reset writes today
+        {Type::FirstLogin, 7, 1}, // read as 0: the first-launch defaults are written again
+    };
+    for (const Case& c : cases) {
+        const std::string name(UserDataManager::NameOf(c.entry));
+        SCOPED_TRACE(name + " = " + std::to_string(c.value));
+        const bool bad = c.reads != c.value;
+
+        Launch();
+        SecurityPlayerPrefs::SetFloat(name, static_cast<float>(c.value));
+        SecurityPlayerPrefs::Save();
+        {
+            LogCapture log;
+            auto& m = Launch();
+            EXPECT_EQ(m[c.entry], c.reads) << "found in the store";
+            EXPECT_EQ(log.Count(name, Log::Level::Warning), bad ? 1 : 0);
+        }
+        {
+            // Written, there is no launch to follow the default of Day or FirstLogin up.
+            const bool relaunched = c.entry == Type::Day || c.entry == Type::FirstLogin;
+            const double written = bad && relaunched ? 0 : c.reads;
+            auto& m = *UserDataManager::instance();
+            LogCapture log;
+            m[c.entry] = c.value;
+            EXPECT_EQ(m[c.entry], written) << "written";
+            EXPECT_EQ(Stored(c.entry), static_cast<float>(written)) << "and stored so";
+            EXPECT_EQ(log.Count(name, Log::Level::Warning), bad ? 1 : 0);
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/StringSetter.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -272,4 +273,28 @@ TEST_F(LobbyTest, TheBackKeyWithTheCreditsAboveTheLobbyClosesOnlyTheCredits) {
     BackKey();
     EXPECT_EQ(manager().GetTopDialog(), lobby);
     EXPECT_EQ(manager().dialogs.size(), 1u) << "no quit confirmation on the way";
+}
+
+// A character number that names no character (from a cloud copy or a damaged entry) reads as
+// the first character, so the carousel shows it and Play starts on it: the shark shown is the
+// shark that plays.
+TEST_F(LobbyTest, ACharacterNumberThatNamesNoCharacterPlaysTheSharkShown) {
+    for (double stored : {7.0, 2.5, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(stored);
+        Set(Type::Skin3, 1);
+        Set(Type::CurrentCharacter, 3); // a valid choice before
+        Set(Type::CurrentCharacter, stored);
+        LobbyDialog* lobby = OpenLobby();
+        auto states = Watch(lobby);
+        const int shown = lobby->scrollSnap->currentPage();
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(Get(Type::CurrentCharacter), shown);
+        EXPECT_FALSE(LockOf(*lobby, shown).activeSelf());
+
+        Tap(Child(*lobby, "BtnPlay"));
+        EXPECT_EQ(Top<ConfirmDialog>(), nullptr) << "no \"still locked\" notice";
+        ASSERT_FALSE(states->empty());
+        EXPECT_EQ(states->back(), UIDialog::DialogState::OnClosed) << "the run starts";
+        Frame();
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace eng;
 using Type = UserDataManager::UserDataType;
@@ -37,6 +38,9 @@ protected:
     // Turns the carousel to `page` and lets it settle.
     void Turn(LobbyDialog& lobby, int page) {
         lobby.scrollSnap->GoToPage(page);
+        Settle(lobby);
+    }
+    void Settle(LobbyDialog& lobby) {
         for (int i = 0; i < 120 && (i == 0 || lobby.scrollSnap->moving()); ++i)
             Frames(1);
         Frames(1);
@@ -63,6 +67,28 @@ TEST_F(LobbyScreenshot, LobbyOnALockedCharacterWithTheModeOpen) {
         ASSERT_NE(lobby, nullptr);
         Turn(*lobby, 3);
         Shoot(*lobby, "LobbyDialog_locked", language);
+    }
+}
+
+// The lobby just after a restore has written another character, its unlock, the other
+// language and the opened mode, as the restore writes them: drawn in the restored language.
+TEST_F(LobbyScreenshot, LobbyAfterARestoreOfAnotherCharacterAndLanguage) {
+    for (int language : {0, 1}) {
+        const int restored = 1 - language;
+        Begin(language);
+        Set(Type::CurrentCharacter, 0);
+        Set(Type::Skin3, 0);
+        Set(Type::IsOpenCrazyMode, 0);
+        LobbyDialog* lobby = OpenLobby();
+        ASSERT_NE(lobby, nullptr);
+        for (auto [type, value] : {std::pair{Type::CurrentCharacter, 3.0},
+                                   {Type::Skin3, 1.0},
+                                   {Type::Language, double(restored)},
+                                   {Type::IsOpenCrazyMode, 1.0}})
+            UserDataManager::instance()->Set(type, value, true);
+        Settle(*lobby);
+        EXPECT_EQ(lobby->scrollSnap->currentPage(), 3);
+        Shoot(*lobby, "LobbyDialog_restored", restored);
     }
 }
 

@@ -159,12 +159,14 @@ TEST_F(OptionsTest, MusicOffSilencesTheMusicAtOnce) {
     Resources::SetGeneratedRoot({});
 }
 
+// The lobby follows the language entry itself, so the options no longer look for one below
+// and have nothing to warn about when there is none.
 TEST_F(OptionsTest, WithoutALobbyBelowTheLanguageStillSwitches) {
     auto* options = OpenDialog<OptionDialog>();
     LogCapture log;
     options->BtnLanguage();
     EXPECT_EQ(Get(Type::Language), 1);
-    EXPECT_EQ(log.Count("####> no lobby below the options; its title stays"), 1);
+    EXPECT_EQ(log.Count("", Log::Level::Warning), 0);
     EXPECT_EQ(options->LanguageBtn->GetComponentInChildren<eng::Text>()->text, "한국어");
 }
 
@@ -416,6 +418,61 @@ TEST_F(CloudTest, RestoredDataComesInAndTheScreenFollowsOnceTheSetsAreIn) {
     StepSeconds(31); // the read's own end, long after its report, changes nothing
     EXPECT_EQ(log.Count("####> cloud read ended without a report"), 0);
     EXPECT_FALSE(Spinning());
+}
+
+// A restore that brings another character, language, unlock and mode shows at once, from the
+// lobby's cloud button and from the options' (the lobby then lies below them): the carousel
+// turns to the restored character, which is the one Play starts, and every text, the logo,
+// the lock, the cover and the switches follow.
+TEST_F(CloudTest, AfterARestoreTheScreensShowWhatWasRestored) {
+    SilentListener service;
+    ReadHangs(service);
+    SignIn();
+    for (bool fromOptions : {false, true}) {
+        SCOPED_TRACE(fromOptions ? "options" : "lobby");
+        Set(Type::CurrentCharacter, 0);
+        Set(Type::Language, 0);
+        Set(Type::Skin3, 0);
+        Set(Type::IsOpenCrazyMode, 0);
+        Set(Type::BgmVolume, 1);
+        CloudSave::instance()->PublicKey = "public";
+        LobbyDialog* lobby = OpenLobby();
+        OptionDialog* options = fromOptions ? OpenDialog<OptionDialog>() : nullptr;
+        Tap(Child(fromOptions ? static_cast<UIDialog&>(*options) : *lobby, "BtnCloud"));
+        ASSERT_TRUE(CloudSave::instance()->OnReadCloudDataCompleted);
+
+        // The service answers; the preference sets then come back at once.
+        CloudSave::instance()->PublicKey.clear();
+        CloudSave::CloudData saved;
+        for (auto [type, value] : {std::pair{Type::CurrentCharacter, 3.0},
+                                   {Type::Skin3, 1.0},
+                                   {Type::Language, 1.0},
+                                   {Type::IsOpenCrazyMode, 1.0},
+                                   {Type::BgmVolume, 0.0}})
+            saved[type] = std::make_shared<UserDataManager::Entry>(value);
+        CloudSave::instance()->OnReadCloudDataCompleted(saved);
+        EXPECT_FALSE(Spinning());
+        Settle(*lobby->scrollSnap);
+
+        EXPECT_EQ(lobby->scrollSnap->currentPage(), 3);
+        EXPECT_EQ(Get(Type::CurrentCharacter), 3);
+        EXPECT_FALSE(LockOf(*lobby, 3).activeSelf());
+        EXPECT_FALSE(lobby->crazyModeDarkBtn->activeSelf());
+        EXPECT_EQ(Picture(lobby->logoSprite.get()), "title/title_logo_kr");
+        EXPECT_EQ(TextOf(*lobby, "select"), "상어를 골라 주세요");
+        if (options) {
+            EXPECT_EQ(TextOf(*options, "title"), "설정");
+            EXPECT_EQ(options->LanguageBtn->GetComponentInChildren<eng::Text>()->text, "한국어");
+            EXPECT_EQ(Drawn(options->BgmBtn.get()), "option/option_music_off");
+            manager().CloseDialog(options);
+            Frame();
+        }
+        auto states = Watch(lobby);
+        Tap(Child(*lobby, "BtnPlay"));
+        ASSERT_FALSE(states->empty());
+        EXPECT_EQ(states->back(), UIDialog::DialogState::OnClosed) << "the run starts on it";
+        Frame();
+    }
 }
 
 // ---- Across a restart ---------------------------------------------------------------------
