@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "services/CloudFlags.h"
+#include "services/CloudSaveMerge.h"
 #include "services/LoginManager.h"
 #include "services/PlayerprefSaveKeys.h"
 #include "services/QorvGameCenter.h"
@@ -11,6 +12,7 @@
 #include "storage/SecurityPlayerPrefs.h"
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using Type = UserDataManager::UserDataType;
@@ -70,53 +72,92 @@ void CloudSave::OnDestroy() {
     UserDataManager::CloudWriter = nullptr;
 }
 
+float CloudSave::RetryDelay::Take() {
+    float wait = next;
+    next = std::min(next * 2, longest);
+    return wait;
+}
+
 void CloudSave::WriteUserInfo() {
-    if (_userInfoInFlight) {
-        _userInfoPending = true; // the next write carries every change made meanwhile
+    if (_userInfoInFlight || PrivateKey.empty()) {
+        // The next write carries every change made meanwhile; without keys it goes out once
+        // the registration succeeds.
+        _userInfoPending = true;
         return;
     }
     _userInfoInFlight = true;
-    auto* property = QorvGameProperty::instance();
-    if (property->GetBool(CloudFlags::did_checked_cloud_data, false) ||
-        property->GetBool(CloudFlags::wrote_userinfo, false)) {
+    if (_serverCopyRead ||
+        QorvGameProperty::instance()->GetBool(CloudFlags::did_checked_cloud_data, false)) {
         SendUserInfo();
         return;
     }
-    // A reinstall starts from defaults: a saved game on the service stays there until the
-    // player has had the chance to restore it.
-    LoginManager::instance()->GetPlayerMeta(_saveFileName, PublicKey,
-                                            React(this, &CloudSave::OnServerCopyChecked));
+    // A reinstall starts from defaults: what it writes must be merged with a saved game on the
+    // service, so that copy is read first.
+    LoginManager::instance()->ReadPlayerMeta(
+        _saveFileName, PublicKey,
+        [self = eng::Ref<CloudSave>(this)](bool answered, const std::string& reply) {
+            if (self) self->OnServerCopyRead(answered, reply);
+        });
 }
 
-void CloudSave::OnServerCopyChecked(const std::string& reply) {
-    auto copy = DecodeUserInfo(reply);
-    if (copy && copy->contains(kMarker)) {
-        Log::Debug("####> Save skipped: the cloud holds a saved game to restore");
-        EndUserInfoWrite();
+// A failed request, or an answer that is no JSON at all (a portal's page, a proxy's error), says
+// nothing about what is stored; taking it for "nothing" would overwrite the saved game.
+void CloudSave::OnServerCopyRead(bool answered, const std::string& reply) {
+    if (!answered ||
+        (!reply.empty() && nlohmann::json::parse(reply, nullptr, false).is_discarded())) {
+        Log::Error("####> Save waits: the saved game on the service could not be read");
+        StartRoutine(ReadServerCopyAgainLater());
         return;
     }
+    _readDelay.Reset();
+    _serverCopyRead = true;
+    auto copy = DecodeUserInfo(reply);
+    if (copy && copy->contains(kMarker)) _serverCopy = std::move(copy);
     SendUserInfo();
 }
 
-void CloudSave::SendUserInfo() {
-    Log::Debug("####> Start Saving..");
-    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+// The write stays in flight meanwhile, so later changes only join it.
+eng::Routine CloudSave::ReadServerCopyAgainLater() {
+    co_await eng::WaitForSecondsRealtime{_readDelay.Take()};
+    _userInfoInFlight = false;
+    _userInfoPending = false;
+    WriteUserInfo();
+}
+
+std::map<UserDataManager::UserDataType, double> CloudSave::LocalEntries() {
+    std::map<Type, double> local;
     for (const auto& [type, entry] : User().Entries()) {
         try {
-            payload[std::string(UserDataManager::NameOf(type))] = entry->Value();
+            local[type] = entry->Value();
         } catch (const TevoUtil::EncDataError& e) {
             Log::Error("####> UserData " + std::string(UserDataManager::NameOf(type)) +
                        " left out of the save: " + e.what());
         }
     }
+    return local;
+}
+
+void CloudSave::SendUserInfo() {
+    Log::Debug("####> Start Saving..");
+    // Once the saved game has been taken in, this installation's entries are the newest.
+    bool merging = _serverCopy && !QorvGameProperty::instance()->GetBool(
+                                      CloudFlags::did_checked_cloud_data, false);
+    _sending =
+        merging ? CloudSaveMerge::Merge(*_serverCopy, LocalEntries()).values : LocalEntries();
+    nlohmann::json payload = nlohmann::json::object();
+    for (auto [type, value] : _sending)
+        payload[std::string(UserDataManager::NameOf(type))] = value;
     LoginManager::instance()->SetPlayerMeta(_saveFileName, PrivateKey, payload.dump(),
                                             React(this, &CloudSave::OnUserInfoWritten));
-    PlayerprefSaveKeys::Save();
+    // The preference sets follow the saved game on a restore; until then they stay as stored.
+    if (!merging) PlayerprefSaveKeys::Save();
 }
 
 void CloudSave::OnUserInfoWritten(const std::string& reply) {
-    if (!reply.empty() && LogSaveReply(reply))
+    if (!reply.empty() && LogSaveReply(reply)) {
         QorvGameProperty::instance()->SetBool(CloudFlags::wrote_userinfo, true, true);
+        if (_serverCopy) _serverCopy = _sending;
+    }
     EndUserInfoWrite();
 }
 
@@ -164,39 +205,69 @@ CloudSave::ConvertToUserData(const std::map<UserDataType, double>& deserialized)
 }
 
 void CloudSave::SetUserPropertyData(const CloudData& data) {
+    std::map<Type, double> cloud;
     for (const auto& [type, entry] : data) {
         if (!entry) continue;
         try {
-            User().Set(type, entry->Value(), true);
+            cloud[type] = entry->Value();
         } catch (const TevoUtil::EncDataError& e) {
             Log::Error("####> Restore of " + std::string(UserDataManager::NameOf(type)) +
                        " failed: " + e.what());
         }
     }
+    for (const auto& [type, value] : cloud)
+        User().Get(type); // the stored value joins the merge, even if untouched so far
+    auto merged = CloudSaveMerge::Merge(cloud, LocalEntries());
+    for (auto [type, value] : merged.values)
+        User().Set(type, value, false);
     Log::Debug("####> Restore user property data");
+    if (!merged.keptLocal) return;
+    Log::Debug("####> Restore kept newer local progress; it goes back to the service");
+    User().SaveToServer();
 }
 
 void CloudSave::RegisterPlayer(std::function<void(bool)> succ) {
+    _registering = true;
     eng::Ref<CloudSave> self(this);
     LoginManager::instance()->RegisterToPlayerAPI([self, succ](const std::string& reply) {
         if (!self) return;
-        if (!reply.empty()) {
-            auto json = nlohmann::json::parse(reply, nullptr, false);
-            const std::string* publicKey =
-                json.is_object() ? TextMember(json, "public_key") : nullptr;
-            const std::string* privateKey = publicKey ? TextMember(json, "private_key") : nullptr;
-            const std::string* name = privateKey ? TextMember(json, "name") : nullptr;
-            if (!name) {
-                Log::Error("####> Register Player failed: the reply is no account");
-                return;
-            }
-            self->PublicKey = *publicKey;
-            self->PrivateKey = *privateKey;
-            self->PlayerId = *name;
-            Log::Debug("####> Register Player." + self->PlayerId);
-        }
+        self->OnRegisterReply(reply);
         if (succ) succ(!self->PublicKey.empty() && !self->PrivateKey.empty());
     });
+}
+
+void CloudSave::OnRegisterReply(const std::string& reply) {
+    _registering = false;
+    auto json = nlohmann::json::parse(reply, nullptr, false);
+    const std::string* publicKey = json.is_object() ? TextMember(json, "public_key") : nullptr;
+    const std::string* privateKey = publicKey ? TextMember(json, "private_key") : nullptr;
+    const std::string* name = privateKey ? TextMember(json, "name") : nullptr;
+    if (!name) {
+        Log::Error(reply.empty() ? "####> Register Player failed: no answer"
+                                 : "####> Register Player failed: the reply is no account");
+        if (PrivateKey.empty() && !_registerRetryScheduled) {
+            _registerRetryScheduled = true;
+            StartRoutine(RegisterAgainLater());
+        }
+        return;
+    }
+    PublicKey = *publicKey;
+    PrivateKey = *privateKey;
+    PlayerId = *name;
+    _registerDelay.Reset();
+    Log::Debug("####> Register Player." + PlayerId);
+    if (_userInfoPending && !_userInfoInFlight) {
+        _userInfoPending = false;
+        WriteUserInfo();
+    }
+}
+
+eng::Routine CloudSave::RegisterAgainLater() {
+    co_await eng::WaitForSecondsRealtime{_registerDelay.Take()};
+    _registerRetryScheduled = false;
+    if (!PrivateKey.empty() || _registering) co_return;
+    Log::Debug("####> Register Player again");
+    RegisterPlayer(nullptr);
 }
 
 std::string CloudSave::GetPlayerUserId() {

@@ -13,7 +13,9 @@
 // The user data's copy on the player service: the device's account keys, the "userinfo" write
 // the user data schedules, the once-per-installation read and the restore the cloud buttons
 // run. One per process, kept across scene loads; its creation installs the user data's cloud
-// writer.
+// writer. Nothing the player has made is lost on either side: until this installation has
+// taken a saved game in, every write is the merge of it and the local entries, and a write
+// waits (for account keys, for a successful read of the service's copy) rather than guess.
 class CloudSave : public SingletonComponent<CloudSave> {
 public:
     using UserDataType = UserDataManager::UserDataType;
@@ -36,12 +38,18 @@ public:
     // Single slot: storing one replaces the last.
     CloudDataCallback OnReadCloudDataCompleted;
 
-    // "userinfo", then the preference sets; one "userinfo" in flight.
+    // "userinfo", then the preference sets; one "userinfo" in flight. Without account keys, or
+    // before the service's copy could be read, it waits; the write that finally goes out is
+    // built then, so it carries every change made meanwhile.
     void WriteUserInfo();
     void ReadSavedGame(ReadCallback onReadData);
     static CloudData ConvertToUserData(const std::map<UserDataType, double>& deserialized);
+    // The restore: the merge of `data` and the local entries is stored; when it kept anything
+    // local, it is written back.
     void SetUserPropertyData(const CloudData& data);
-    // `succ(keysObtained)`; not called for a reply that is no account.
+    // `succ(keysObtained)` once this attempt ends, also for a reply that is no account. Until
+    // keys are obtained, it is tried again while the game runs, after waits of real time that
+    // double from 15 s up to 10 min; keys arriving send a write that was waiting for them.
     void RegisterPlayer(std::function<void(bool)> succ);
     std::string GetPlayerUserId();
     std::string GetUserId();
@@ -65,7 +73,18 @@ protected:
     bool isDontDestroy() const override { return true; }
 
 private:
-    void OnServerCopyChecked(const std::string& reply);
+    // A wait of real time that doubles on every failure, from `first` up to `longest`.
+    struct RetryDelay {
+        float first, longest, next = first;
+        float Take();
+        void Reset() { next = first; }
+    };
+
+    void OnRegisterReply(const std::string& reply);
+    eng::Routine RegisterAgainLater();
+    void OnServerCopyRead(bool answered, const std::string& reply);
+    eng::Routine ReadServerCopyAgainLater();
+    static std::map<UserDataType, double> LocalEntries();
     void SendUserInfo();
     void OnUserInfoWritten(const std::string& reply);
     void EndUserInfoWrite();
@@ -73,4 +92,13 @@ private:
 
     bool _userInfoInFlight = false;
     bool _userInfoPending = false;
+    // The service's copy has been read in this process; `_serverCopy` is the saved game it
+    // held (with the marker entry), raised by every merged write since.
+    bool _serverCopyRead = false;
+    std::optional<std::map<UserDataType, double>> _serverCopy;
+    std::map<UserDataType, double> _sending;
+    bool _registering = false;
+    bool _registerRetryScheduled = false;
+    RetryDelay _registerDelay{15.0f, 600.0f};
+    RetryDelay _readDelay{5.0f, 600.0f};
 };

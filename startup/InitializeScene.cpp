@@ -135,7 +135,10 @@ eng::Routine InitializeScene::InitAnalytics() {
 eng::Routine InitializeScene::Login() {
     eng::Log::Debug("####> Start Login");
     auto done = std::make_shared<std::atomic<bool>>(false);
-    LoginManager::instance()->OnLoginCompleted = [done](bool) {
+    // A reply that is no account ends the wait at once, as any failure known for sure does;
+    // the cloud save keeps registering on its own meanwhile.
+    LoginManager::instance()->OnLoginCompleted = [done](bool ok) {
+        if (!ok) eng::Log::Error("####> Login: no account keys yet; the lobby opens without them");
         eng::Log::Debug("####> Login Success");
         AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_Login);
         done->store(true);

@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "services/CloudFlags.h"
 #include "services/CloudSave.h"
+#include "services/LoginManager.h"
 #include "services/QorvGameCenter.h"
 #include "startup/InitializeScene.h"
 #include "storage/QorvGameProperty.h"
@@ -13,6 +14,7 @@
 #include "ui/LobbyDialog.h"
 #include "ui/ResultDialog.h"
 
+#include <httplib.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,6 +60,30 @@ protected:
         for (const auto& [name, value] : json.items())
             if (value.is_number()) values[name] = value.get<double>();
         return values;
+    }
+    // What an earlier session on this device left on the service: registers as the device and
+    // writes `values` as its saved game; the keys come back.
+    static std::string SeedSavedGame(const ReferenceService& service, const Values& values) {
+        httplib::Client client("127.0.0.1", service.port());
+        auto account = client.Post(
+            "/player/register/",
+            httplib::MultipartFormDataItems{{"realm", LoginManager::settings().REALM, "", ""},
+                                            {"device_id", "device-cloud-journey", "", ""}});
+        EXPECT_TRUE(account && account->status == 200);
+        auto keys = nlohmann::json::parse(account ? account->body : "", nullptr, false);
+        if (!keys.is_object()) return {};
+        auto written = client.Post(
+            "/player/set_meta/",
+            httplib::MultipartFormDataItems{{"private_key", keys.value("private_key", ""), "", ""},
+                                            {"key", "reefdash/userinfo", "", ""},
+                                            {"value", nlohmann::json(values).dump(), "", ""}});
+        EXPECT_TRUE(written && written->status == 200);
+        return keys.value("public_key", "");
+    }
+    static void StoreLocally(const Values& values) {
+        for (const auto& [name, value] : values)
+            SecurityPlayerPrefs::SetFloat(name, static_cast<float>(value));
+        SecurityPlayerPrefs::Save();
     }
     // The platform's player signs in, as the phone's game services do on their own.
     static void SignIn(Game& game) {
@@ -145,6 +171,45 @@ TEST_F(CloudRestoreJourneyTest, ASavedGameComesBackThroughTheLobbysCloudButton) 
     EXPECT_EQ(Entries(), restored);
 }
 
+// Played online (the saved game holds crazy best 80, normal best 30), then offline (125, 41,
+// two sharks unlocked): the lobby's cloud button used to put 80 / 30 / locked back and write
+// that to the service. The newer progress stays, on the device and on the service.
+TEST_F(CloudRestoreJourneyTest, TheCloudButtonKeepsProgressMadeOfflineAndSavesIt) {
+    ReferenceService service(root / "players.sqlite");
+    const std::string publicKey = SeedSavedGame(
+        service, {{"FirstLogin", 1}, {"BestScore", 80}, {"BestScoreInCrazyMode", 30}});
+    ASSERT_FALSE(publicKey.empty());
+    Game game(service.Url());
+    const Values offline = {{"FirstLogin", 1}, {"BestScore", 125}, {"BestScoreInCrazyMode", 41},
+                            {"Skin2", 1},      {"Skin3", 1},       {"IsOpenCrazyMode", 1}};
+    StoreLocally(offline);
+    game.LaunchWithoutIntro();
+    SignIn(game);
+    ASSERT_TRUE(game.StepUntilAnswered([] { return Game::Top<LobbyDialog>(); }, 10s));
+    LobbyDialog* lobby = game.WaitFor<LobbyDialog>(1);
+    ASSERT_TRUE(lobby);
+    Game::Bot(false);
+
+    game.Tap(*lobby, "BtnCloud");
+    ASSERT_TRUE(game.StepUntilAnswered([] { return !LoadingPanel::Current(); }, 10s));
+    EXPECT_TRUE(Flag(CloudFlags::did_checked_cloud_data)) << "the restore ran";
+    for (const auto& [name, value] : offline) {
+        Game::Type type;
+        ASSERT_TRUE(UserDataManager::FromName(name, type));
+        EXPECT_EQ(Game::User()[type], value) << name;
+        EXPECT_EQ(SecurityPlayerPrefs::GetFloat(name, -1), value) << name << " on the device";
+    }
+    // The launch's first write is already the merge; either way the service ends up newest.
+    EXPECT_TRUE(game.StepUntilAnswered(
+        [&] {
+            Values saved = Saved(service, publicKey);
+            for (const auto& [name, value] : offline)
+                if (saved[name] != value) return false;
+            return true;
+        },
+        10s));
+}
+
 // A service that is gone, fails every request or never answers: the start-up still reaches
 // the lobby within its waits, the cloud button gives up, and the data of an earlier session
 // on the device is all still there.
@@ -154,14 +219,19 @@ TEST_F(CloudRestoreJourneyTest, AFailingServiceStillLeadsToTheLobbyAndNothingLoc
     LoopbackService failing(LoopbackService::Kind::Answers,
                             R"({"success": false, "error": "database"})", 500);
     LoopbackService hanging(LoopbackService::Kind::Silent);
+    // A captive portal answers every request with its sign-in page.
+    LoopbackService portal(LoopbackService::Kind::Answers,
+                           "<html><body>Sign in to the harbour wifi</body></html>", 200);
     struct Case {
         const char* what;
         std::string url;
         bool hangs;
+        bool requestFails; // no HTTP answer below 400
     } cases[] = {
-        {"stopped", stopped.Url(), false},
-        {"answering 500", failing.Url(), false},
-        {"hanging", hanging.Url(), true},
+        {"stopped", stopped.Url(), false, true},
+        {"answering 500", failing.Url(), false, true},
+        {"hanging", hanging.Url(), true, false},
+        {"portal page", portal.Url(), false, false},
     };
     const Values earlier = {{"FirstLogin", 1},       {"BestScoreInCrazyMode", 77},
                             {"BestScore", 12},       {"Skin2", 1},
@@ -187,8 +257,14 @@ TEST_F(CloudRestoreJourneyTest, AFailingServiceStillLeadsToTheLobbyAndNothingLoc
         EXPECT_LE(waited, 0.1f + InitializeScene::TIME_OUT + 3 * dt);
         if (c.hangs) {
             EXPECT_GE(waited, InitializeScene::TIME_OUT) << "the registration's wait";
+        } else {
+            // Virtual seconds of the frames stepped, not a speed goal: a failure known at once
+            // used to wait out the whole time-out when the reply was no account.
+            EXPECT_LT(waited, 5.0f) << "a failure known at once ends the wait";
+            EXPECT_EQ(log.Count("####> Login: no account keys yet"), 1);
         }
-        EXPECT_EQ(log.Count("PlayerAPI Failed.player/register") > 0, !c.hangs);
+        EXPECT_EQ(log.Count("PlayerAPI Failed.player/register") > 0, c.requestFails);
+        EXPECT_FALSE(LoadingPanel::Current()) << "the spinner goes with the lobby";
         LobbyDialog* lobby = game.WaitFor<LobbyDialog>(1);
         ASSERT_TRUE(lobby);
         Game::Bot(false);

@@ -171,9 +171,14 @@ TEST_F(CloudServiceTest, ASavedGameReachesASecondInstallationOfTheSameDevice) {
     ASSERT_EQ(second.Register(), true);
     auto& data = Installation::data();
     EXPECT_EQ(Installation::cloud().PublicKey, publicKey) << "the same device is the same player";
-    data[Type::TutoCheck] = 1; // a change before the restore must not replace the saved game
-    second.StepAWhile();
-    EXPECT_EQ(nlohmann::json::parse(service.GetMeta(publicKey, "userinfo")), saved);
+    // A change before the restore joins the saved game instead of replacing it: the service
+    // used to keep the old copy untouched and stop there, so the reinstall's own progress never
+    // went up; now what goes up is the merge of both.
+    data[Type::TutoCheck] = 1;
+    auto merged = saved;
+    merged["TutoCheck"] = 1.0;
+    EXPECT_TRUE(second.StepUntil(
+        [&] { return nlohmann::json::parse(service.GetMeta(publicKey, "userinfo")) == merged; }));
 
     QorvLib::QorvGameCenter::SetLocalPlayer("Mina");
     std::optional<bool> signedIn;
@@ -264,9 +269,10 @@ TEST_F(CloudServiceTest, AFailingServiceCostsNothingLocal) {
             return PlayerprefSaveKeys::IsLoadFinished->Value() ==
                    PlayerprefSaveKeys::StepLoad::third_end;
         }));
-        // The user data and the text set; a hanging service fails them only by the time-out.
-        ASSERT_TRUE(install.StepUntil(
-            [&] { return log.Count("PlayerAPI Failed.player/set_meta") >= 2; }, 15s));
+        // The write waits for a successful read of the service's copy (a failed read is not
+        // "nothing stored"); a hanging service fails the read only by the time-out.
+        ASSERT_TRUE(install.StepUntil([&] { return log.Contains("####> Save waits"); }, 15s));
+        EXPECT_EQ(log.Count("PlayerAPI Failed.player/set_meta"), 0);
         EXPECT_EQ(data[Type::BestScore], 77);
         EXPECT_EQ(SecurityPlayerPrefs::GetFloat("BestScore", 0), 77);
         EXPECT_EQ(SecurityPlayerPrefs::GetString("profile.nick", ""), "Mina");

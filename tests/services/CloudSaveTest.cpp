@@ -14,6 +14,15 @@ class CloudSaveTest : public testing_support::ServiceTest {
 protected:
     static QorvGameProperty& flags() { return *QorvGameProperty::instance(); }
     static bool Flag(std::string_view name) { return flags().GetBool(name, false); }
+    // As a new process on the same data folder: a registered cloud save that has read nothing
+    // yet. The launch's own write, waiting for keys, goes first.
+    void Relaunch() {
+        Register();
+        StepAWhile();
+        eng::SceneObject::Destroy(&cloud().gameObject());
+        Step();
+        Register();
+    }
     nlohmann::json UserInfoWrite(size_t index) const {
         return Json(service.Writes("userinfo").at(index).Field("value")).value();
     }
@@ -36,7 +45,7 @@ TEST_F(CloudSaveTest, FiveEntriesSetInOneFrameGoOutInOneWriteTwoFixedStepsLater)
                                                {Type::BestScoreCount, 3},
                                                {Type::TutoCheck, 1},
                                                {Type::Skin2, 1},
-                                               {Type::CurrentCharacter, 2.5}};
+                                               {Type::CurrentCharacter, 2}};
     for (auto [type, value] : changes)
         data().Set(type, value, true);
     Step(1, eng::Time::fixedDeltaTime);
@@ -72,51 +81,144 @@ TEST_F(CloudSaveTest, AWriteMadeWhileOneIsInFlightFollowsItWithEverything) {
     EXPECT_EQ(UserInfoWrite(1)["Skin3"], 1.0);
 }
 
-// After a reinstall the first changes must not replace a saved game the player may restore.
-TEST_F(CloudSaveTest, AnInstallationsFirstWriteKeepsASavedGameOnTheService) {
+// A reinstall starts from defaults. Its first write used to go out as if nothing were stored
+// whenever the read failed, and a saved game on the service stopped its uploads for good; now
+// the write is the merge with the saved game, and it waits (retried) while no read succeeds.
+TEST_F(CloudSaveTest, AnInstallationsFirstWriteIsTheMergeWithTheSavedGame) {
+    const std::string saved = R"({"FirstLogin":1,"BestScore":80,"IsOpenCrazyMode":1,"Language":1})";
+    using Written = std::map<std::string, double>;
+    const Written merged = {{"BestScore", 83}, {"IsOpenCrazyMode", 1}, {"Language", 1}};
     struct Case {
         const char* name;
         std::string serverCopy;
-        bool overwritten;
+        int failStatus; // get_meta answers this (with `failBody`) until it recovers; 0: never
+        std::string failBody;
+        Written firstWrite; // empty: nothing written while the read fails
     } cases[] = {
-        {"saved game", R"({"FirstLogin":1.0,"BestScore":500.0})", false},
-        {"nothing stored", "", true},
-        {"no marker", R"({"BestScore":5.0})", true},
-        {"unreadable", "{garbage", true},
+        {"saved game", saved, 0, "", merged},
+        {"nothing stored", "", 0, "", {{"BestScore", 83}, {"IsOpenCrazyMode", 0}, {"Language", 0}}},
+        {"no marker", R"({"BestScore":500})", 0, "", {{"BestScore", 83}, {"Language", 0}}},
+        {"http error", saved, 500, R"({"error":"database"})", {}},
+        {"portal page", saved, 200, "<html>sign in to the wifi</html>", {}},
     };
-    SignUp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flags().Delete(CloudFlags::wrote_userinfo);
+        Relaunch();
+        service.Forget();
         service.Keep("userinfo", c.serverCopy);
-        size_t reads = service.Reads("userinfo").size();
-        size_t writes = service.Writes("userinfo").size();
+        if (c.failStatus) service.Answer("get_meta", c.failStatus, c.failBody);
         log.Clear();
-        data().Set(Type::BestScore, 7, true);
-        ASSERT_TRUE(StepUntil([&] { return service.Reads("userinfo").size() > reads; }));
-        StepAWhile();
-        EXPECT_EQ(service.Writes("userinfo").size() - writes, c.overwritten ? 1u : 0u);
-        EXPECT_EQ(service.Kept("userinfo") == c.serverCopy, !c.overwritten);
-        EXPECT_EQ(Flag(CloudFlags::wrote_userinfo), c.overwritten);
-        EXPECT_EQ(log.Contains("####> Save skipped"), !c.overwritten);
-        EXPECT_EQ(data()[Type::BestScore], 7) << "the local value stays";
+        data().Set(Type::BestScore, 83, true);
+        ASSERT_TRUE(StepUntil([&] { return service.Reads("userinfo").size() == 1; }));
+        if (c.failStatus) {
+            ASSERT_TRUE(StepUntil([&] { return log.Contains("####> Save waits"); }));
+            StepAWhile();
+            EXPECT_TRUE(service.Writes("userinfo").empty());
+            EXPECT_EQ(service.Kept("userinfo"), saved);
+            service.ClearAnswer("get_meta");
+            Step(1, 6.0f); // past the first wait before the read is tried again
+        }
+        ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() == 1; }));
+        const Written& expected = c.failStatus ? merged : c.firstWrite;
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(UserInfoWrite(0).value(name, -1.0), value) << name;
+        EXPECT_EQ(data()[Type::BestScore], 83) << "the local value stays";
+        EXPECT_EQ(data()[Type::IsOpenCrazyMode], 0) << "nothing is restored unasked";
     }
 }
 
-TEST_F(CloudSaveTest, OnceWrittenOrReadWritesGoWithoutLookingFirst) {
-    SignUp();
-    for (std::string_view flag : {CloudFlags::wrote_userinfo, CloudFlags::did_checked_cloud_data}) {
-        SCOPED_TRACE(flag);
+// A reinstall that never restores keeps uploading, each write the saved game raised by the
+// reinstall's progress; a restore later keeps that progress too.
+TEST_F(CloudSaveTest, AReinstallThatNeverRestoresKeepsUploadingAndLosesNothing) {
+    Relaunch();
+    service.Forget();
+    service.Keep("userinfo", R"({"FirstLogin":1,"BestScore":80,"IsOpenCrazyMode":1})");
+    for (int score : {81, 82, 83}) {
+        SCOPED_TRACE(score);
+        size_t writes = service.Writes("userinfo").size();
+        data().Set(Type::BestScore, score, true);
+        ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() == writes + 1; }));
+        auto kept = Json(service.Kept("userinfo")).value();
+        EXPECT_EQ(kept["BestScore"], score);
+        EXPECT_EQ(kept["IsOpenCrazyMode"], 1.0);
+    }
+    EXPECT_EQ(service.Reads("userinfo").size(), 1u) << "the copy is read once";
+
+    QorvLib::QorvGameCenter::SetLocalPlayer("Mina");
+    QorvLib::QorvGameCenter::instance()->Login();
+    Step();
+    struct Screen : eng::Component {};
+    auto* screen = eng::SceneObject::Create("screen")->AddComponent<Screen>();
+    bool ended = false;
+    cloud().Restore(*screen, false, {nullptr, [&] { ended = true; }, nullptr});
+    ASSERT_TRUE(StepUntil([&] { return ended; }));
+    EXPECT_EQ(data()[Type::BestScore], 83);
+    EXPECT_EQ(data()[Type::IsOpenCrazyMode], 1);
+}
+
+// Once the saved game is taken in, this installation's entries are the newest and go as they
+// are. Having written is not enough: a reinstall that wrote its merge but never restored still
+// holds less than the service, so a new process reads again before its first write.
+TEST_F(CloudSaveTest, OnlyATakenInSavedGameLetsWritesGoWithoutLookingFirst) {
+    struct Case {
+        std::string_view flag;
+        bool readsFirst;
+    } cases[] = {{CloudFlags::did_checked_cloud_data, false}, {CloudFlags::wrote_userinfo, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        Relaunch();
         flags().Delete(CloudFlags::wrote_userinfo);
         flags().Delete(CloudFlags::did_checked_cloud_data);
-        flags().SetBool(flag, true, true);
-        service.Keep("userinfo", R"({"FirstLogin":1.0})");
-        size_t reads = service.Reads("userinfo").size();
-        size_t writes = service.Writes("userinfo").size();
+        flags().SetBool(c.flag, true, true);
+        service.Forget();
+        service.Keep("userinfo", R"({"FirstLogin":1,"BestScore":900})");
         data().Set(Type::Skin4, 1, true);
-        ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() > writes; }));
-        EXPECT_EQ(service.Reads("userinfo").size(), reads);
+        ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() == 1; }));
+        EXPECT_EQ(service.Reads("userinfo").size(), c.readsFirst ? 1u : 0u);
+        EXPECT_EQ(UserInfoWrite(0).value("BestScore", -1.0), c.readsFirst ? 900.0 : -1.0)
+            << "-1: not in the write";
     }
+}
+
+// An outage at launch: registration is tried again while the game runs, each wait twice the
+// last, and the write made meanwhile goes out once the keys arrive.
+TEST_F(CloudSaveTest, RegistrationAfterAnOutageSendsTheWriteThatWaited) {
+    service.Answer("register", 503, "");
+    login();
+    ASSERT_TRUE(StepUntil([] { return !data()._reqSaveToServer; }));
+    std::optional<bool> completed;
+    login().OnLoginCompleted = [&completed](bool ok) { completed = ok; };
+    login().Login();
+    ASSERT_TRUE(StepUntil([&] { return completed.has_value(); }));
+    EXPECT_FALSE(*completed);
+    data().Set(Type::BestScore, 9, true);
+    StepAWhile();
+    EXPECT_TRUE(service.Requests("get_meta").empty());
+    EXPECT_TRUE(service.Requests("set_meta").empty());
+
+    auto registrations = [&] { return service.Requests("register").size(); };
+    // Waits of 15 s, then 30 s of real time: nothing before, a new try after. The service is
+    // back for the last one.
+    struct Wait {
+        float before, after;
+        bool serviceBack;
+    } waits[] = {{10, 6, false}, {20, 11, true}};
+    size_t expected = 1;
+    for (const Wait& wait : waits) {
+        Step(1, wait.before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(registrations(), expected) << "not yet";
+        if (wait.serviceBack) service.ClearAnswer("register");
+        Step(1, wait.after);
+        ++expected;
+        ASSERT_TRUE(StepUntil([&] { return registrations() == expected; }));
+    }
+    ASSERT_TRUE(StepUntil([&] { return !cloud().PrivateKey.empty(); }));
+    ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() == 1; }));
+    EXPECT_EQ(UserInfoWrite(0).value("BestScore", -1.0), 9.0);
+    EXPECT_EQ(UserInfoWrite(0).value("FirstLogin", -1.0), 1.0) << "the launch's write too";
+    StepAWhile();
+    EXPECT_EQ(registrations(), expected) << "keys end the retries";
 }
 
 TEST_F(CloudSaveTest, AWriteLeavesAPendingReadToReport) {
@@ -228,6 +330,93 @@ TEST_F(CloudSaveTest, ARestoreIsStoredAndWrittenBackAtOnce) {
     ASSERT_TRUE(StepUntil([&] { return service.Writes("userinfo").size() == writes + 1; }));
     EXPECT_EQ(UserInfoWrite(writes)["BestScore"], 900.0);
     EXPECT_EQ(UserInfoWrite(writes)["IsOpenCrazyMode"], 1.0);
+}
+
+// The restore used to put the saved game over newer local progress and write that back. Now
+// progress keeps the larger value, settings come from the saved game, and only a merge that
+// kept something local is written back.
+TEST_F(CloudSaveTest, ARestoreKeepsTheNewerProgressAndTakesTheSavedSettings) {
+    using Values = std::map<Type, double>;
+    struct Case {
+        const char* name;
+        Values local;
+        Values cloud;       // laid over every local entry when `cloudHoldsAll`
+        bool cloudHoldsAll; // the saved game has every local entry, so nothing is kept local
+        Values expected;
+        bool writtenBack;
+    } cases[] = {
+        {"played offline since",
+         {{Type::BestScore, 125},
+          {Type::BestScoreInCrazyMode, 41},
+          {Type::Skin2, 1},
+          {Type::Skin3, 1},
+          {Type::Language, 0},
+          {Type::BgmVolume, 0.2}},
+         {{Type::FirstLogin, 1},
+          {Type::BestScore, 80},
+          {Type::BestScoreInCrazyMode, 30},
+          {Type::IsOpenCrazyMode, 1},
+          {Type::Language, 1},
+          {Type::BgmVolume, 0.7}},
+         false,
+         {{Type::BestScore, 125},
+          {Type::BestScoreInCrazyMode, 41},
+          {Type::Skin2, 1},
+          {Type::Skin3, 1},
+          {Type::IsOpenCrazyMode, 1},
+          {Type::Language, 1},
+          {Type::BgmVolume, 0.7}},
+         true},
+        {"saved game ahead everywhere",
+         {{Type::CurrentCharacter, 3}},
+         {{Type::BestScore, 500},
+          {Type::Skin4, 1},
+          {Type::CurrentCharacter, 1},
+          {Type::SoundVolume, 0.5}},
+         true,
+         {{Type::BestScore, 500},
+          {Type::Skin4, 1},
+          {Type::CurrentCharacter, 1},
+          {Type::SoundVolume, 0.5},
+          {Type::BestScoreInCrazyMode, 41}},
+         false},
+    };
+    SignUp();
+    QorvLib::QorvGameCenter::SetLocalPlayer("Mina");
+    QorvLib::QorvGameCenter::instance()->Login();
+    Step();
+    struct Screen : eng::Component {};
+    auto* screen = eng::SceneObject::Create("screen")->AddComponent<Screen>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [type, value] : c.local)
+            data().Set(type, value, false);
+        nlohmann::json copy = nlohmann::json::object();
+        if (c.cloudHoldsAll)
+            for (const auto& [type, entry] : data().Entries())
+                copy[std::string(UserDataManager::NameOf(type))] = entry->Value();
+        for (auto [type, value] : c.cloud)
+            copy[std::string(UserDataManager::NameOf(type))] = value;
+        service.Keep("userinfo", copy.dump());
+        flags().Delete(CloudFlags::did_checked_cloud_data);
+        size_t writes = service.Writes("userinfo").size();
+        bool ended = false;
+        cloud().Restore(*screen, false, {nullptr, [&] { ended = true; }, nullptr});
+        ASSERT_TRUE(StepUntil([&] { return ended; }));
+        StepAWhile();
+        for (auto [type, value] : c.expected) {
+            EXPECT_EQ(data()[type], value) << UserDataManager::NameOf(type);
+            EXPECT_FLOAT_EQ(SecurityPlayerPrefs::GetFloat(UserDataManager::NameOf(type), -1),
+                            static_cast<float>(value))
+                << UserDataManager::NameOf(type) << " on the device";
+        }
+        ASSERT_EQ(service.Writes("userinfo").size() - writes, c.writtenBack ? 1u : 0u);
+        if (!c.writtenBack) continue;
+        for (auto [type, value] : c.expected)
+            EXPECT_EQ(UserInfoWrite(writes).value(std::string(UserDataManager::NameOf(type)), -1.0),
+                      value)
+                << UserDataManager::NameOf(type) << " written back";
+    }
 }
 
 TEST_F(CloudSaveTest, WriteRepliesAreLoggedAndOnlyAStoredOneCounts) {

@@ -13,7 +13,7 @@ namespace {
 class PlayerApiTest : public testing_support::ServiceTest {};
 
 TEST_F(PlayerApiTest, RegisterPostsRealmAndDeviceToTheOperationPathWithAFinalSlash) {
-    SignUp();
+    Register();
     auto sent = service.Requests("register");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].path, "/player/register/");
@@ -95,7 +95,9 @@ TEST_F(PlayerApiTest, FailedRequestsReportTheEmptyTextNotTheErrorBody) {
     EXPECT_EQ(log.Count("PlayerAPI Failed.player/set_meta / ", eng::Log::Level::Error), 1);
 }
 
-// Only a reply that is an account completes the login, and only one with keys says so.
+// Every reply completes the login at once, and only an account with keys says so. A reply
+// that is no account (a portal's page, bad JSON, missing keys) used to complete nothing, so
+// the start-up waited its full time-out for a failure that was known at once.
 TEST_F(PlayerApiTest, RegistrationCompletesAsTheReplyAllows) {
     struct Case {
         const char* name;
@@ -106,10 +108,10 @@ TEST_F(PlayerApiTest, RegistrationCompletesAsTheReplyAllows) {
         {"account", 200, R"({"public_key":"p1","private_key":"q1","name":"n1"})", true},
         {"http error", 500, R"({"public_key":"p1","private_key":"q1","name":"n1"})", false},
         {"empty body", 200, "", false},
-        {"no public key", 200, R"({"private_key":"q1","name":"n1"})", std::nullopt},
-        {"name not text", 200, R"({"public_key":"p1","private_key":"q1","name":7})", std::nullopt},
-        {"not json", 200, "<html>welcome</html>", std::nullopt},
-        {"array", 200, R"(["p1","q1","n1"])", std::nullopt},
+        {"no public key", 200, R"({"private_key":"q1","name":"n1"})", false},
+        {"name not text", 200, R"({"public_key":"p1","private_key":"q1","name":7})", false},
+        {"not json", 200, "<html>welcome</html>", false},
+        {"array", 200, R"(["p1","q1","n1"])", false},
     };
     login();
     ASSERT_TRUE(StepUntil([] { return !data()._reqSaveToServer; }));

@@ -122,6 +122,12 @@ public:
         auto it = _kept.find("reefdash/" + file);
         return it == _kept.end() ? "" : it->second;
     }
+    // Back to no requests seen and nothing kept.
+    void Forget() {
+        std::lock_guard lock(_mutex);
+        _requests.clear();
+        _kept.clear();
+    }
     // Requests to `operation` wait (after being recorded) until Release().
     void Hold(const std::string& operation) {
         std::lock_guard lock(_mutex);
@@ -232,9 +238,15 @@ protected:
         }
     }
 
-    // The manager's first-launch write has gone (without keys, so nowhere), then the device
-    // registers; the recording starts empty after that.
+    // The manager's first-launch write waits for keys; the device registers, so it goes out
+    // (after reading that nothing is stored). The service starts empty after that.
     void SignUp() {
+        Register();
+        ASSERT_TRUE(StepUntil([this] { return service.Writes("userinfo").size() == 1; }));
+        StepAWhile();
+        service.Forget();
+    }
+    void Register() {
         login();
         ASSERT_TRUE(StepUntil([] { return !data()._reqSaveToServer; }));
         bool done = false;
