@@ -1,5 +1,7 @@
 #include "services/AnalyticsEventFile.h"
 
+#include "engine/device/SafeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +47,11 @@ std::string AnalyticsEventFile::FormatLine(std::chrono::system_clock::time_point
 }
 
 bool AnalyticsEventFile::Open(const std::filesystem::path& path, std::string& error) {
-    _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // Owner-only like every file in the data folder, and made so if it was left readable.
+    std::string why;
+    _fd = eng::OpenOwnerOnly(path, O_RDWR | O_APPEND, why);
     if (_fd < 0) {
-        error = SystemError("cannot open " + path.string());
+        error = "cannot open " + path.string() + ": " + why;
         return false;
     }
     struct stat info {};

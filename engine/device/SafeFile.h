@@ -9,6 +9,17 @@
 
 namespace eng {
 
+// Opens `file` with `flags` (O_RDONLY, O_RDWR, ...; O_CREAT, O_CLOEXEC and O_NOFOLLOW are
+// added), creating it owner-only (0600). One that already grants its group or others anything
+// loses those bits, so a file an older version left readable is private from then on. Never
+// through a link. Gives the descriptor, or -1 with `error` saying why.
+int OpenOwnerOnly(const std::filesystem::path& file, int flags, std::string& error);
+
+// Creates `folder` (and any missing parents) with the folder itself owner-only (0700). One
+// that exists is left as it is: the player may have opened it on purpose. False with `ec` set
+// when it is not a folder afterwards.
+bool CreateOwnerOnlyFolder(const std::filesystem::path& folder, std::error_code& ec);
+
 // Writes `content` beside `file`, syncs it to disk and renames it over `file` (owner-only,
 // never through a link), so a reader finds the old content or the new, never half of one.
 // On failure `error` says why and `file` is untouched. Safe on any thread.

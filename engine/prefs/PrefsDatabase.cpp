@@ -3,10 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/device/SafeFile.h"
 
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -63,8 +65,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const fs::path& file, Entries
     entries.clear();
     const std::string name = file.string();
     std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (ec) {
+    if (file.has_parent_path() && !CreateOwnerOnlyFolder(file.parent_path(), ec)) {
         Log::Error("PlayerPrefs: cannot create the folder of " + name + " (" + ec.message() +
                    "); preferences are kept in memory only");
         return nullptr;
@@ -100,6 +101,11 @@ PrefsDatabase::~PrefsDatabase() {
 }
 
 PrefsDatabase::Outcome PrefsDatabase::Connect(Entries& entries) {
+    // SQLite would create the file world-readable; made owner-only first, it stays so, and the
+    // journals SQLite creates beside it take its mode.
+    const int fd = OpenOwnerOnly(_file, O_RDONLY, _error);
+    if (fd < 0) return Outcome::Unavailable;
+    ::close(fd);
     const int code =
         sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) return Fail(code);

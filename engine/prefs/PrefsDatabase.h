@@ -21,9 +21,11 @@ public:
     using Entries = std::map<std::string, Value, std::less<>>;
     using Keys = std::set<std::string, std::less<>>;
 
-    // Opens or creates `file` and reads its entries into `entries`. A file that is not a
-    // readable store is renamed aside and replaced by an empty one. Gives none (logged) when
-    // no file can be used; the caller then keeps its values in memory only.
+    // Opens or creates `file` and reads its entries into `entries`. The file and its journals
+    // are owner-only (0600; an existing file readable by others is made so), as is a folder
+    // made for it (0700). A file that is not a readable store is renamed aside and replaced by
+    // an empty one. Gives none (logged) when no file can be used, a link among them; the
+    // caller then keeps its values in memory only.
     static std::unique_ptr<PrefsDatabase> Open(const std::filesystem::path& file, Entries& entries);
     ~PrefsDatabase();
     PrefsDatabase(const PrefsDatabase&) = delete;

@@ -7,12 +7,14 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -356,6 +358,50 @@ TEST_F(PrefsTest, AnUnusableLocationKeepsValuesInMemoryOnly) {
     }
     EXPECT_TRUE(fs::is_directory(_dir / "folder.db"));
     EXPECT_EQ(ReadBytes(_dir / "plain file"), "x");
+}
+
+// "600" for an owner-only file: the mode as ls shows it, so that a failure reads at a glance.
+std::string ModeOf(const fs::path& file) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(fs::status(file).permissions()));
+    return text;
+}
+
+// The store holds the player's progress and the cloud keys: no other user may read it,
+// whatever the umask, from the moment it exists.
+TEST_F(PrefsTest, TheStoreItsJournalsAndItsFolderAreOwnerOnly) {
+    const mode_t umaskBefore = ::umask(022);
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::function<void(const fs::path&)> prepare;
+    };
+    const Case cases[] = {
+        {"a fresh store in a new folder", _dir / "new" / "prefs.db", [](const fs::path&) {}},
+        {"a store an older version left readable", _dir / "old.db",
+         [](const fs::path& file) {
+             ExecSql(file, "CREATE TABLE prefs (name TEXT PRIMARY KEY NOT NULL, "
+                           "kind INTEGER NOT NULL, value)");
+             fs::permissions(file, fs::perms(0644));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(c.file);
+        PlayerPrefs::Open(c.file);
+        PlayerPrefs::SetInt("best", 80);
+        PlayerPrefs::Save();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path file = c.file.string() + suffix;
+            SCOPED_TRACE(file.string());
+            ASSERT_TRUE(fs::exists(file));
+            EXPECT_EQ(ModeOf(file), "600");
+        }
+        PlayerPrefs::Close();
+        EXPECT_EQ(ModeOf(c.file), "600");
+    }
+    EXPECT_EQ(ModeOf(_dir / "new"), "700");
+    ::umask(umaskBefore);
 }
 
 constexpr int kBatchKeys = 200;
