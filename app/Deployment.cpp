@@ -12,53 +12,113 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <string_view>
+#include <tuple>
 
 namespace app {
 namespace {
+// The last settings file's allow_insecure_http, for the command line's address that follows.
+bool g_allowInsecureHttp = false;
+
+bool IsHex(std::string_view text, std::size_t digits) {
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+               return std::isxdigit(c) != 0;
+           });
+}
+
 // "fb2d8d4159d1a476" -> 8 bytes; false for anything else.
 bool ParseSalt(const std::string& hex, std::array<std::uint8_t, 8>& out) {
-    if (hex.size() != 16) return false;
-    for (std::size_t i = 0; i < 8; ++i) {
-        auto [ptr, ec] = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, out[i], 16);
-        if (ec != std::errc() || ptr != hex.data() + 2 * i + 2) return false;
-    }
+    if (!IsHex(hex, 2 * out.size())) return false;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, out[i], 16);
     return true;
 }
 
-bool ApplyPrefsProtection(const util::SettingsFile& file) {
+// The three are one set: a salt refused alone must not leave new passwords in force (nor the
+// other way round), or progress written meanwhile becomes unreadable once it is mended. So
+// each is checked before any is applied; returns the first refused one's name.
+std::string ApplyPrefsProtection(const util::SettingsFile& file) {
     auto a = file.Get("prefs_password_a"), b = file.Get("prefs_password_b"),
          salt = file.Get("prefs_salt");
-    if (!a && !b && !salt) return true;
     SecurityPlayerPrefs::Settings settings;
     if (a) settings.passwordA = *a;
     if (b) settings.passwordB = *b;
-    if (salt && !ParseSalt(*salt, settings.salt)) {
-        eng::Log::Error(
-            "Deployment settings: prefs_salt must be 16 hex digits; the built-in salt stays");
+    const std::tuple<const char*, bool, const char*> checks[] = {
+        {"prefs_password_a", IsHex(settings.passwordA, 32), "32"},
+        {"prefs_password_b", IsHex(settings.passwordB, 32), "32"},
+        {"prefs_salt", !salt || ParseSalt(*salt, settings.salt), "16"},
+    };
+    for (auto [key, ok, digits] : checks) {
+        if (!ok) {
+            eng::Log::Error("Deployment settings: " + std::string(key) + " must be " + digits +
+                            " hex digits; the game does not start");
+            return key;
+        }
+    }
+    if (a || b || salt) SecurityPlayerPrefs::Configure(settings); // each checked above
+    return {};
+}
+
+bool ParseAllowInsecureHttp(const util::SettingsFile& file) {
+    g_allowInsecureHttp = false;
+    auto value = file.Get("allow_insecure_http");
+    if (!value || *value == "false") return true;
+    if (*value == "true") {
+        g_allowInsecureHttp = true;
+        eng::Log::Warning("Deployment settings: allow_insecure_http is on; plain http goes to "
+                          "other machines in clear (for test labs only)");
+        return true;
+    }
+    eng::Log::Error("Deployment settings: allow_insecure_http must be true or false; plain http "
+                    "stays refused to other machines");
+    return false;
+}
+
+// A well-formed address that would go in clear over a network, where what it carries (the
+// device id, account keys, progress, events) could be read on the way. Logged, naming where
+// the address came from.
+bool RefusedAsPlainHttp(const std::string& url, std::string_view source,
+                        std::string_view consequence) {
+    if (g_allowInsecureHttp || !eng::IsWebAddress(url) ||
+        eng::IsWebAddress(url, eng::WebScheme::HttpsOrLoopbackHttp)) {
         return false;
     }
-    return SecurityPlayerPrefs::Configure(settings);
+    eng::Log::Error(std::string(source) +
+                    " is plain http to another machine, so what it carries would cross the "
+                    "network unencrypted; " +
+                    std::string(consequence) +
+                    " (allow_insecure_http = true allows it in a test lab)");
+    return true;
 }
+
+constexpr std::string_view kNoService = "the player service is not used and the game plays offline";
 
 bool ApplyPlayerService(const util::SettingsFile& file) {
     LoginManager::Settings settings = LoginManager::settings();
-    for (auto [key, field] : {std::pair{"PLAYER_API_URL", &settings.PLAYER_API_URL},
-                              {"REALM", &settings.REALM},
+    for (auto [key, field] : {std::pair{"REALM", &settings.REALM},
                               {"META_KEY_PREFIX", &settings.META_KEY_PREFIX},
                               {"CmsID", &settings.CmsID}}) {
         if (auto value = file.Get(key)) *field = *value;
     }
     // Only the address can be refused; the other settings still apply.
-    const bool addressTaken = eng::IsWebAddress(settings.PLAYER_API_URL);
-    if (!addressTaken) {
-        eng::Log::Error("Deployment settings: PLAYER_API_URL must be an http(s) address with a "
-                        "host; the built-in one stays");
-        settings.PLAYER_API_URL = LoginManager::settings().PLAYER_API_URL;
+    bool taken = true;
+    if (auto url = file.Get("PLAYER_API_URL")) {
+        if (!eng::IsWebAddress(*url)) {
+            eng::Log::Error("Deployment settings: PLAYER_API_URL must be an http(s) address with "
+                            "a host; the built-in one stays");
+            taken = false;
+        } else {
+            settings.offline =
+                RefusedAsPlainHttp(*url, "Deployment settings: PLAYER_API_URL", kNoService);
+            settings.PLAYER_API_URL = *url;
+            taken = !settings.offline;
+        }
     }
     LoginManager::Configure(settings);
-    return addressTaken;
+    return taken;
 }
 
 // The options' web pages must be https: addresses; the support address is a plain mailbox
@@ -97,7 +157,7 @@ bool ApplyWebLinks(const util::SettingsFile& file) {
 }
 } // namespace
 
-bool ApplyDeploymentSettings(const std::filesystem::path& path) {
+DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path) {
     auto file = util::SettingsFile::Read(path);
     for (const auto& problem : file.problems)
         eng::Log::Warning("Deployment settings: " + problem);
@@ -108,12 +168,14 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
                                   "analytics_url",    "signed_in_player",
                                   "terms_url_ko",     "terms_url_en",
                                   "privacy_url_ko",   "privacy_url_en",
-                                  "support_mail"};
+                                  "support_mail",     "allow_insecure_http"};
     for (const auto& [key, value] : file.values) {
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
     }
-    bool ok = true;
+    if (std::string refused = ApplyPrefsProtection(file); !refused.empty())
+        return {false, std::move(refused)};
+    bool ok = ParseAllowInsecureHttp(file);
     if (auto store = file.Get("store_page_url")) {
         if (eng::IsWebAddress(*store, eng::WebScheme::HttpsOnly)) {
             StorePage::Set(*store);
@@ -123,21 +185,27 @@ bool ApplyDeploymentSettings(const std::filesystem::path& path) {
             ok = false;
         }
     }
-    if (auto analytics = file.Get("analytics_url");
-        analytics && !AnalyticsSdkLayer::SetUploadUrl(*analytics)) {
-        eng::Log::Error("Deployment settings: analytics_url was refused; events are not uploaded");
-        ok = false;
+    if (auto analytics = file.Get("analytics_url")) {
+        if (RefusedAsPlainHttp(*analytics, "Deployment settings: analytics_url",
+                               "events are not uploaded")) {
+            ok = false;
+        } else if (!AnalyticsSdkLayer::SetUploadUrl(*analytics)) {
+            eng::Log::Error(
+                "Deployment settings: analytics_url was refused; events are not uploaded");
+            ok = false;
+        }
     }
     if (auto player = file.Get("signed_in_player"))
         QorvLib::QorvGameCenter::SetLocalPlayer(*player);
     ok = ApplyPlayerService(file) && ok;
     ok = ApplyWebLinks(file) && ok;
-    return ApplyPrefsProtection(file) && ok;
+    return {ok, {}};
 }
 
 bool OverrideServiceUrl(const std::string& url) {
     LoginManager::Settings settings = LoginManager::settings();
     settings.PLAYER_API_URL = url;
+    settings.offline = RefusedAsPlainHttp(url, "--service-url", kNoService);
     return LoginManager::Configure(settings);
 }
 

@@ -5,14 +5,26 @@
 
 namespace app {
 
+// What became of a deployment settings file.
+struct DeploymentOutcome {
+    // False when a given value was refused (logged) and its built-in value stays.
+    bool allTaken = true;
+    // The prefs secret refused, if one was: then nothing at all is applied and the game must
+    // not start, since all it wrote would be under secrets the operator did not mean.
+    std::string refusedSecret;
+};
+
 // Reads the deployment settings file and hands each setting to the part of the game that
 // owns it. Unknown keys and malformed lines are logged (never their values) and skipped;
-// every setting not given keeps its built-in default. Returns false when a given value was
-// refused.
-bool ApplyDeploymentSettings(const std::filesystem::path& file);
+// every setting not given keeps its built-in default. Plain http: addresses are taken only
+// to this machine unless the file says allow_insecure_http = true; a player service refused
+// so is no service (every request fails at once), an analytics address refused so uploads
+// nothing.
+DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& file);
 
-// The player service's address from the command line, over the settings file's; false (and
-// nothing changes) for one that is not http(s) with a host.
+// The player service's address from the command line, over the settings file's, under the
+// same plain-http rule as the last file applied; false (and nothing changes) for one that is
+// not http(s) with a host.
 bool OverrideServiceUrl(const std::string& url);
 
 } // namespace app

@@ -5,9 +5,11 @@
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineConfig.h"
+#include "engine/backend/sdl/MessageBox.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/backend/sdl/Platform.h"
 #include "engine/core/Log.h"
+#include "engine/device/DataFolderLock.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "services/AnalyticsSdkLayer.h"
@@ -16,6 +18,7 @@
 #include "startup/PlayScene.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 int CheckTables(const std::string& dir) {
@@ -44,6 +47,25 @@ eng::EngineConfig ConfigFor(const app::Options& options) {
                                        : eng::EngineConfig::Output::Window;
     return config;
 }
+
+// The lock in the data folder: a second copy on one folder would overwrite the first's
+// progress with its own.
+constexpr const char* kLockFile = "reefdash.lock";
+
+// Says, on stderr and in a window also in a box, why the game does not start; the status.
+int RefuseDataFolder(const eng::DataFolderLock& lock, const std::filesystem::path& folder) {
+    const bool busy = lock.outcome() == eng::DataFolderLock::Outcome::Busy;
+    const std::string what =
+        busy ? "Another copy of Reefdash is using the data folder" : "Cannot lock the data folder";
+    const std::string why =
+        busy ? "Close it first, or give this one a folder of its own with --data-dir."
+             : lock.error() + ", so another copy could overwrite this one's progress.";
+    std::fprintf(stderr, "reefdash: %s %s. %s Not starting.\n", what.c_str(), folder.c_str(),
+                 why.c_str());
+    // The box does not wrap lines: the folder and the advice get their own.
+    eng::ShowErrorBox(what + "\n" + folder.string() + "\n\n" + why);
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,15 +73,33 @@ int main(int argc, char** argv) {
     if (auto exitCode = app::ParseOptions(argc, argv, options)) return *exitCode;
     if (options.checkTables) return CheckTables(options.tablesDir);
 
-    eng::Configure(ConfigFor(options));
-    app::ApplyDeploymentSettings(
+    eng::EngineConfig config = ConfigFor(options);
+    // The preferences open once the deployment's prefs secrets are known good: nothing may be
+    // written under secrets the operator did not mean.
+    const std::filesystem::path preferences = std::exchange(config.preferencesFile, {});
+    eng::Configure(config);
+    const app::DeploymentOutcome deployment = app::ApplyDeploymentSettings(
         options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
+    if (!deployment.refusedSecret.empty()) {
+        std::fprintf(stderr, "reefdash: the deployment setting %s was refused; not starting\n",
+                     deployment.refusedSecret.c_str());
+        return 2;
+    }
     if (options.serviceUrl && !app::OverrideServiceUrl(*options.serviceUrl)) {
         std::fprintf(stderr, "reefdash: --service-url needs an http:// or https:// address with "
                              "a host\nRun 'reefdash --help' for the list of options.\n");
         return 2;
     }
+    // After the checks that only read (a wrong setting is reported as such even beside a
+    // running copy) and before anything is written in the data folder. Static, so that it is
+    // held until the last writer (a singleton made during the run) is gone; the system drops
+    // it at exit.
+    static const eng::DataFolderLock lock =
+        eng::DataFolderLock::Take(eng::Device::DataDirectory() / kLockFile);
+    if (lock.outcome() != eng::DataFolderLock::Outcome::Held)
+        return RefuseDataFolder(lock, eng::Device::DataDirectory());
     if (options.signedIn) QorvLib::QorvGameCenter::SetLocalPlayer(*options.signedIn);
+    eng::PlayerPrefs::Open(eng::Device::DataDirectory() / preferences);
 
     eng::Platform platform = eng::OpenPlatform();
     if (!platform.backend) return 1;

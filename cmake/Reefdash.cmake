@@ -29,5 +29,7 @@ function(reefdash_tests label)
   target_link_libraries(${target} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${label}
+    # The device secret a test makes without a folder of its own stays in the build.
+    ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
     DISCOVERY_TIMEOUT 60)
 endfunction()

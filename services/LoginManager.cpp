@@ -13,6 +13,11 @@ using eng::Log;
 
 namespace {
 
+LoginManager::AnswerCallback BodyOnly(LoginManager::ResultCallback result) {
+    if (!result) return nullptr;
+    return [result = std::move(result)](bool, const std::string& body) { result(body); };
+}
+
 LoginManager::Settings& CurrentSettings() {
     static LoginManager::Settings settings;
     return settings;
@@ -41,12 +46,13 @@ struct LoginManager::AnalyticsCheck {
 };
 
 bool LoginManager::Configure(const Settings& settings) {
-    if (!eng::IsWebAddress(settings.PLAYER_API_URL)) {
+    if (!settings.offline && !eng::IsWebAddress(settings.PLAYER_API_URL)) {
         Log::Error("LoginManager: the player-service address must be http(s) with a host");
         return false;
     }
     Settings& current = CurrentSettings();
     current = settings;
+    if (current.offline) current.PLAYER_API_URL.clear(); // no web address: refused at once
     while (current.PLAYER_API_URL.ends_with('/'))
         current.PLAYER_API_URL.pop_back();
     return true;
@@ -135,7 +141,7 @@ void LoginManager::RegisterToPlayerAPI(ResultCallback result) {
     }
     StartRoutine(coRequestAPI("player/register",
                               {{"realm", settings().REALM, {}}, {"device_id", deviceId, {}}},
-                              std::move(result)));
+                              BodyOnly(std::move(result))));
 }
 
 void LoginManager::SetPlayerMeta(std::string_view fileName, const std::string& privateKey,
@@ -148,24 +154,29 @@ void LoginManager::SetPlayerMeta(std::string_view fileName, const std::string& p
     StartRoutine(coRequestAPI(
         "player/set_meta",
         {{"private_key", privateKey, {}}, {"key", std::move(key), {}}, {"value", data, {}}},
-        std::move(result)));
+        BodyOnly(std::move(result))));
 }
 
 void LoginManager::GetPlayerMeta(std::string_view fileName, const std::string& publicKey,
                                  ResultCallback result) {
+    ReadPlayerMeta(fileName, publicKey, BodyOnly(std::move(result)));
+}
+
+void LoginManager::ReadPlayerMeta(std::string_view fileName, const std::string& publicKey,
+                                  AnswerCallback answer) {
     if (publicKey.empty()) {
-        if (result) result({});
+        if (answer) answer(false, {});
         return;
     }
     std::string key = settings().META_KEY_PREFIX + "/" + std::string(fileName);
     std::string type(CONTENT_TYPE);
     StartRoutine(coRequestAPI("player/get_meta",
                               {{"public_key", publicKey, type}, {"key", std::move(key), type}},
-                              std::move(result)));
+                              std::move(answer)));
 }
 
 eng::Routine LoginManager::coRequestAPI(std::string api, std::vector<eng::HttpPart> form,
-                                        ResultCallback result) {
+                                        AnswerCallback answer) {
     auto request =
         eng::Http::PostMultipart(settings().PLAYER_API_URL + "/" + api + "/", std::move(form));
     eng::WaitUntil replied{[request] { return request->done(); }};
@@ -175,5 +186,5 @@ eng::Routine LoginManager::coRequestAPI(std::string api, std::vector<eng::HttpPa
         reply = request->body();
     else
         Log::Error("PlayerAPI Failed." + api + " / " + request->error());
-    if (result) result(reply);
+    if (answer) answer(request->ok(), reply);
 }

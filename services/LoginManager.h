@@ -19,6 +19,9 @@ class AnalyticsApp;
 class LoginManager : public SingletonComponent<LoginManager> {
 public:
     using ResultCallback = std::function<void(const std::string&)>;
+    // `answered`: the service was reached and gave a status below 400; an empty body then
+    // really is "nothing stored", which a failed request must never be taken for.
+    using AnswerCallback = std::function<void(bool answered, const std::string& body)>;
 
     // Deployment settings; an operator points the address at an https: service.
     struct Settings {
@@ -26,8 +29,12 @@ public:
         std::string REALM = "bubblefin_reefdash";
         std::string META_KEY_PREFIX = "reefdash";
         std::string CmsID = "bubblefingames.example_reefdash_android_googlemarket";
+        // No service (an address the deployment's rules refused): the address is dropped,
+        // every request fails at once and the game plays offline.
+        bool offline = false;
     };
-    // False (and nothing changes) for an address that is not http(s) with a host.
+    // False (and nothing changes) for an address that is not http(s) with a host, unless
+    // offline.
     static bool Configure(const Settings& settings);
     static const Settings& settings();
     static constexpr std::string_view CONTENT_TYPE = "multipart/form-data";
@@ -61,8 +68,12 @@ public:
                        const std::string& data, ResultCallback result);
     void GetPlayerMeta(std::string_view fileName, const std::string& publicKey,
                        ResultCallback result);
+    // GetPlayerMeta telling a failed request from an empty answer; without a key nothing is
+    // asked and the answer is a failure.
+    void ReadPlayerMeta(std::string_view fileName, const std::string& publicKey,
+                        AnswerCallback answer);
     eng::Routine coRequestAPI(std::string api, std::vector<eng::HttpPart> form,
-                              ResultCallback result);
+                              AnswerCallback answer);
 
 protected:
     bool isDontDestroy() const override { return true; }

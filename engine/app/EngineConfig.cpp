@@ -43,6 +43,14 @@ EngineConfig WithDefaults(EngineConfig config) {
         }
         config.dataFolderName = derived;
     }
+    if (!IsOneComponent(config.configFolderName)) {
+        if (!config.configFolderName.empty()) {
+            Log::Error("Engine: \"" + config.configFolderName +
+                       "\" is not a single folder name; the configuration folder is \"" +
+                       config.dataFolderName + "\"");
+        }
+        config.configFolderName = config.dataFolderName;
+    }
     if (config.deviceIdentityNamespace.empty())
         config.deviceIdentityNamespace = config.dataFolderName + "-device-v1";
     return config;
@@ -60,6 +68,7 @@ void Configure(const EngineConfig& config) {
     if (config.seed) Random::Seed(*config.seed);
     // Without their overrides these read the configuration, and forget what they cached.
     Device::SetDataDirectory(std::nullopt);
+    Device::SetConfigDirectory(std::nullopt);
     Device::SetLanguageOverride(std::nullopt);
     Resources::SetRoot({});
     Resources::SetGeneratedRoot({});

@@ -29,6 +29,14 @@ struct EngineConfig {
     // Used as the data directory instead of the folder above (a --data-dir flag).
     std::optional<std::filesystem::path> dataDirectory;
 
+    // The folder for per-user settings and secrets under $XDG_CONFIG_HOME (an absolute one),
+    // else under ~/.config, apart from the data so that what is kept there outlives a wiped
+    // data folder: a single path component. Empty: the data folder name. Anything that is not
+    // one component is logged as an error and the data folder name used instead.
+    std::string configFolderName;
+    // Used as the configuration directory instead of the folder above.
+    std::optional<std::filesystem::path> configDirectory;
+
     // Hashed into the device identifier (Device::UniqueIdentifier), so two programs on one
     // machine get different identifiers. Changing it gives every installation a new one.
     // Empty: "<data folder name>-device-v1".
@@ -69,8 +77,8 @@ struct EngineConfig {
 // Applies `config` to the whole process and keeps it as the configuration in force: the log
 // level and the seed at once, the preferences file opened (after the previous store is saved
 // and closed), and the names, folders and fonts for the parts that read them. The test hooks
-// that stand in for those settings (Device::SetDataDirectory, Device::SetLanguageOverride,
-// Resources::SetRoot, Resources::SetGeneratedRoot) are cleared.
+// that stand in for those settings (Device::SetDataDirectory, Device::SetConfigDirectory,
+// Device::SetLanguageOverride, Resources::SetRoot, Resources::SetGeneratedRoot) are cleared.
 //
 // Call it once at start-up, before anything reads the data directory, a resource or a font:
 // a program may then read its own files from the data directory, open its platform with
@@ -78,7 +86,8 @@ struct EngineConfig {
 void Configure(const EngineConfig& config);
 
 // The configuration in force, with every default filled in (the title, the folder name and
-// the namespace are never empty; the data folder name is one valid component). A program that
+// the namespace are never empty; the data and configuration folder names are valid
+// components). A program that
 // never called Configure() reads the defaults.
 const EngineConfig& Configuration();
 

@@ -3,6 +3,7 @@
 #include "engine/app/EngineConfig.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceIdentity.h"
+#include "engine/device/SafeFile.h"
 #include "engine/device/UrlLauncher.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ struct DeviceState {
     std::optional<std::string> idOverride;
     std::optional<std::string> id; // read or made once per data directory
     std::optional<fs::path> dataDirectory;
+    std::optional<fs::path> configDirectory;
     fs::path createdDirectory; // last data directory created (or tried), so errors log once
     Device::UrlOpener opener;
     Device::Vibrator vibrator;
@@ -57,17 +59,21 @@ fs::path HomeDirectory() {
     return {};
 }
 
-fs::path ConfiguredDataDirectory() {
-    const EngineConfig& config = Configuration();
-    if (config.dataDirectory) return *config.dataDirectory;
-    const fs::path folder = config.dataFolderName;
+// $<variable>/<folder>, else ~/<under home>/<folder>.
+fs::path XdgFolder(const char* variable, const char* underHome, const fs::path& folder) {
     // The XDG rules say a relative value is to be ignored.
-    if (const char* xdg = Env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+    if (const char* xdg = Env(variable); xdg && fs::path(xdg).is_absolute()) {
         return fs::path(xdg) / folder;
     }
     const fs::path home = HomeDirectory();
     // Without any home, the working folder is the only place left.
-    return home.empty() ? folder : home / ".local/share" / folder;
+    return home.empty() ? folder : home / underHome / folder;
+}
+
+fs::path ConfiguredDataDirectory() {
+    const EngineConfig& config = Configuration();
+    if (config.dataDirectory) return *config.dataDirectory;
+    return XdgFolder("XDG_DATA_HOME", ".local/share", config.dataFolderName);
 }
 
 } // namespace
@@ -89,6 +95,7 @@ std::string Device::UniqueIdentifier() {
     if (g_device.idOverride) return *g_device.idOverride;
     if (!g_device.id) {
         g_device.id = device_identity::LoadOrCreate(DataDirectory() / "device_id",
+                                                    ConfigDirectory() / "device_secret",
                                                     {"/etc/machine-id", "/var/lib/dbus/machine-id"},
                                                     Configuration().deviceIdentityNamespace);
     }
@@ -104,8 +111,7 @@ fs::path Device::DataDirectory() {
     if (dir != g_device.createdDirectory) {
         g_device.createdDirectory = dir;
         std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) {
+        if (!CreateOwnerOnlyFolder(dir, ec)) {
             Log::Error("Device: cannot create the data directory " + dir.string() + " (" +
                        ec.message() + ")");
         }
@@ -115,6 +121,18 @@ fs::path Device::DataDirectory() {
 
 void Device::SetDataDirectory(std::optional<fs::path> dir) {
     g_device.dataDirectory = std::move(dir);
+    g_device.id.reset();
+}
+
+fs::path Device::ConfigDirectory() {
+    if (g_device.configDirectory) return *g_device.configDirectory;
+    const EngineConfig& config = Configuration();
+    if (config.configDirectory) return *config.configDirectory;
+    return XdgFolder("XDG_CONFIG_HOME", ".config", config.configFolderName);
+}
+
+void Device::SetConfigDirectory(std::optional<fs::path> dir) {
+    g_device.configDirectory = std::move(dir);
     g_device.id.reset();
 }
 

@@ -48,20 +48,27 @@ public:
     static std::string Language();
     static void SetLanguageOverride(std::optional<std::string> language);
 
-    // Stable identifier of this device and user for this program: a hash of the machine id,
-    // the user and EngineConfig::deviceIdentityNamespace, never the raw machine id. Kept in the
-    // data directory once made ("device_id", owner-only); remade the same after a reinstall.
-    // Without a machine id it is random, so it then lasts only as long as the data directory.
-    // Treat it as a secret: never log it.
+    // Stable identifier of this device and user for this program: an HMAC, keyed with a
+    // random secret of this user's ("device_secret" in the configuration directory,
+    // owner-only), of EngineConfig::deviceIdentityNamespace, the machine id and the user, so
+    // other local users cannot compute it. Kept in the data directory once made ("device_id",
+    // owner-only) and never made again while there; remade the same after a reinstall, as the
+    // secret outlives the data directory. Treat it as a secret: never log it.
     static std::string UniqueIdentifier();
     static void SetUniqueIdentifierOverride(std::optional<std::string> id);
 
     // Where preferences and other per-user files live: the override, else
     // EngineConfig::dataDirectory, else $XDG_DATA_HOME/<data folder name> (or
-    // ~/.local/share/<data folder name>). Created on first use; a folder that cannot be made is
-    // logged once and returned all the same.
+    // ~/.local/share/<data folder name>). Created owner-only (0700) on first use; a folder that
+    // cannot be made is logged once and returned all the same.
     static std::filesystem::path DataDirectory();
     static void SetDataDirectory(std::optional<std::filesystem::path> dir);
+
+    // Where per-user settings and secrets live: the override, else
+    // EngineConfig::configDirectory, else $XDG_CONFIG_HOME/<config folder name> (or
+    // ~/.config/<config folder name>). Made only when something is stored there.
+    static std::filesystem::path ConfigDirectory();
+    static void SetConfigDirectory(std::optional<std::filesystem::path> dir);
 
     // Opens an https: address (with a host) or a mailto: link in the desktop's handler.
     // Only printable ASCII without spaces is accepted; anything else is refused and logged.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +33,11 @@ std::string ReadText(const fs::path& file) {
 
 void WriteText(const fs::path& file, std::string_view text) {
     std::ofstream(file, std::ios::binary) << text;
+}
+
+void WritePrivate(const fs::path& file, std::string_view text) {
+    WriteText(file, text);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The namespace the game's identifiers are made in.
@@ -80,18 +86,25 @@ int ZombieChildren() {
 
 class DeviceTest : public testing::Test {
 protected:
-    void SetUp() override { Device::Reset(); }
     void TearDown() override { Device::Reset(); }
-    // What a new process would see for the data directory `dir`.
+    void SetUp() override {
+        Device::Reset();
+        Device::SetConfigDirectory(_config);
+    }
+    // What a new process of this user would see for the data directory `dir`.
     std::string IdentifierInFreshProcess(const fs::path& dir) {
         Device::Reset();
+        Device::SetConfigDirectory(_config);
         Device::SetDataDirectory(dir);
         return Device::UniqueIdentifier();
     }
 
     testing_support::TempDir _temp{"reefdash-device"};
     fs::path _dir = _temp.path();
+    fs::path _config = _dir / "config";
 };
+
+constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
 TEST_F(DeviceTest, LanguageComesFromTheFirstLocaleVariableSet) {
     struct Case {
@@ -170,43 +183,89 @@ TEST_F(DeviceTest, IdentifierIsStableAcrossCallsAndProcessesAndKeptPrivate) {
     EXPECT_EQ(Device::UniqueIdentifier(), id);
     const fs::path file = _dir / "data" / "device_id";
     EXPECT_EQ(ReadText(file), id + "\n");
-    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions(), kOwnerOnly);
+    EXPECT_EQ(fs::status(_config / "device_secret").permissions(), kOwnerOnly);
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "data"), id);
 }
 
-TEST_F(DeviceTest, SameMachineAndUserGiveTheSameIdentifierAfterAReinstall) {
-    const std::string machineId = SystemMachineId();
-    if (machineId.empty()) GTEST_SKIP() << "this machine has no machine id";
+TEST_F(DeviceTest, ConfigDirectoryFollowsXdgThenHome) {
+    const std::string xdg = (_dir / "xdg").string();
+    const std::string home = (_dir / "home").string();
+    const std::string folder = eng::Configuration().configFolderName;
+    struct Case {
+        const char* xdgConfigHome;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {xdg.c_str(), _dir / "xdg" / folder},
+        {nullptr, _dir / "home" / ".config" / folder},
+        {"relative/config", _dir / "home" / ".config" / folder},
+    };
+    ScopedEnv homeEnv("HOME", home.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
+        Device::Reset();
+        ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdgConfigHome);
+        EXPECT_EQ(Device::ConfigDirectory(), c.expected);
+    }
+    Device::SetConfigDirectory(_dir / "flag");
+    EXPECT_EQ(Device::ConfigDirectory(), _dir / "flag");
+}
+
+TEST_F(DeviceTest, TheSecretKeepsTheIdentifierAcrossAReinstall) {
     LogCapture capture;
     const std::string id = IdentifierInFreshProcess(_dir / "first");
     fs::remove_all(_dir / "first");
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "first"), id);
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "elsewhere"), id);
-    EXPECT_EQ(
-        id, identity::Derive(eng::Configuration().deviceIdentityNamespace, machineId, ThisUser()));
-    EXPECT_EQ(id.find(machineId), std::string::npos);
+    const std::string secret = ReadText(_config / "device_secret");
+    ASSERT_TRUE(identity::IsWellFormed(secret.substr(0, secret.size() - 1)));
+    const std::string machineId = SystemMachineId();
+    EXPECT_EQ(id,
+              identity::Derive(secret.substr(0, 64), eng::Configuration().deviceIdentityNamespace,
+                               machineId, ThisUser()));
     EXPECT_FALSE(LogMentions(capture, id));
-    EXPECT_FALSE(LogMentions(capture, machineId));
+    EXPECT_FALSE(LogMentions(capture, secret.substr(0, 64)));
+    if (!machineId.empty()) {
+        EXPECT_EQ(id.find(machineId), std::string::npos);
+        EXPECT_FALSE(LogMentions(capture, machineId));
+    }
+
+    // Another user (or this one with the secret gone) computes another identifier from all
+    // that the machine shows everyone.
+    fs::remove(_config / "device_secret");
+    EXPECT_NE(IdentifierInFreshProcess(_dir / "third"), id);
 }
 
-TEST_F(DeviceTest, DerivationIsPinnedAndSeparatesMachinesAndUsers) {
-    // Changing the recipe would give every installed player a new identity.
-    EXPECT_EQ(identity::Derive(kNamespace, "machine-a", "uid:1000"),
-              "0dc3ad5d0560c9b669ca34a5d80641f841bac64b62b51951e802edcf6240108d");
-    EXPECT_NE(identity::Derive(kNamespace, "machine-b", "uid:1000"),
-              identity::Derive(kNamespace, "machine-a", "uid:1000"));
-    EXPECT_NE(identity::Derive(kNamespace, "machine-a", "uid:1001"),
-              identity::Derive(kNamespace, "machine-a", "uid:1000"));
+TEST_F(DeviceTest, DerivationIsPinnedAndSeparatesSecretsMachinesAndUsers) {
+    // Pinned because a change would give every installation whose identifier is not yet
+    // stored another identity. It was once a bare hash of what every local user can read; it
+    // is keyed now, and identifiers already stored are kept as they are.
+    const std::string secret("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    const std::string other(64, 'f');
+    EXPECT_EQ(identity::Derive(secret, kNamespace, "machine-a", "uid:1000"),
+              "0f5c3ee6933d576f5deff5fe86907224c0c006c73e8f1c502c9248ccf1074909");
+    const std::string base = identity::Derive(secret, kNamespace, "machine-a", "uid:1000");
+    EXPECT_NE(identity::Derive(other, kNamespace, "machine-a", "uid:1000"), base);
+    EXPECT_NE(identity::Derive(secret, kNamespace, "machine-b", "uid:1000"), base);
+    EXPECT_NE(identity::Derive(secret, kNamespace, "machine-a", "uid:1001"), base);
+    EXPECT_NE(identity::Derive(secret, "other-device-v1", "machine-a", "uid:1000"), base);
 }
 
 TEST_F(DeviceTest, StoredIdentifierIsTrustedOnlyWhenWellFormed) {
     const fs::path file = _dir / "device_id";
+    const fs::path secretFile = _config / "device_secret";
     const fs::path machineIdFile = _dir / "machine-id";
     WriteText(machineIdFile, "abc\n");
-    const std::string derived = identity::Derive(kNamespace, "abc", ThisUser());
 
+    // Kept as it was stored, whatever it was made from: the player's account hangs on it.
     WriteText(file, std::string(64, 'A') + "\n");
-    EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}, kNamespace), std::string(64, 'a'));
+    EXPECT_EQ(identity::LoadOrCreate(file, secretFile, {machineIdFile}, kNamespace),
+              std::string(64, 'a'));
+    EXPECT_FALSE(fs::exists(secretFile)) << "no secret is made for an identifier kept";
+
+    const std::string derived =
+        identity::Derive(identity::LoadOrCreateSecret(secretFile), kNamespace, "abc", ThisUser());
 
     const std::string malformed[] = {"",
                                      "xyz",
@@ -218,21 +277,79 @@ TEST_F(DeviceTest, StoredIdentifierIsTrustedOnlyWhenWellFormed) {
         SCOPED_TRACE("stored: \"" + content + "\"");
         WriteText(file, content);
         LogCapture capture;
-        EXPECT_EQ(identity::LoadOrCreate(file, {machineIdFile}, kNamespace), derived);
+        EXPECT_EQ(identity::LoadOrCreate(file, secretFile, {machineIdFile}, kNamespace), derived);
         EXPECT_EQ(capture.Count("holds no device identifier", Log::Level::Warning), 1);
         EXPECT_EQ(ReadText(file), derived + "\n");
     }
 }
 
-TEST_F(DeviceTest, WithoutAMachineIdTheIdentifierIsRandomButKept) {
+TEST_F(DeviceTest, WithoutAMachineIdTheSecretAloneMakesTheIdentifier) {
     const fs::path file = _dir / "device_id";
+    const fs::path secretFile = _config / "device_secret";
     WriteText(_dir / "empty", " \n");
     const std::vector<fs::path> none = {_dir / "missing", _dir / "empty", _dir};
-    const std::string id = identity::LoadOrCreate(file, none, kNamespace);
+    const std::string id = identity::LoadOrCreate(file, secretFile, none, kNamespace);
     EXPECT_TRUE(identity::IsWellFormed(id));
-    EXPECT_EQ(identity::LoadOrCreate(file, none, kNamespace), id);
     fs::remove(file);
-    EXPECT_NE(identity::LoadOrCreate(file, none, kNamespace), id);
+    EXPECT_EQ(identity::LoadOrCreate(file, secretFile, none, kNamespace), id);
+    fs::remove(file);
+    fs::remove(secretFile);
+    EXPECT_NE(identity::LoadOrCreate(file, secretFile, none, kNamespace), id);
+}
+
+// A secret file that cannot serve is replaced, never trusted and never a crash; whatever was
+// there, the secret in use is 32 random bytes and, where it can be stored, it is kept private.
+TEST_F(DeviceTest, SecretIsPrivateReusedAndMadeAgainWhenUnusable) {
+    const fs::path file = _config / "device_secret";
+    const std::string stored(64, 'b');
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool reused;        // the stored secret comes back
+        const char* logged; // the warning, if any
+        bool storable;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, false, nullptr, true},
+        {"stored", [&] { WritePrivate(file, stored + "\n"); }, true, nullptr, true},
+        {"upper case", [&] { WritePrivate(file, std::string(64, 'B')); }, true, nullptr, true},
+        {"readable by others", [&] { WriteText(file, stored); }, false,
+         "was readable by other users", true},
+        {"empty", [&] { WriteText(file, ""); }, false, "holds no identity secret", true},
+        {"garbled", [&] { WriteText(file, std::string(64, 'z')); }, false,
+         "holds no identity secret", true},
+        {"too long", [&] { WriteText(file, std::string(300, 'a')); }, false,
+         "holds no identity secret", true},
+        {"a folder in its place", [&] { fs::create_directories(file / "x"); }, false,
+         "holds no identity secret", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(_config);
+        fs::create_directories(_config);
+        c.prepare();
+        LogCapture capture;
+        const std::string secret = identity::LoadOrCreateSecret(file);
+        ASSERT_TRUE(identity::IsWellFormed(secret));
+        EXPECT_EQ(secret == stored, c.reused);
+        EXPECT_EQ(capture.Count(c.logged ? c.logged : "Device:", Log::Level::Warning),
+                  c.logged ? 1 : 0);
+        EXPECT_EQ(capture.Count("a new identity secret goes in", Log::Level::Debug),
+                  c.reused ? 0 : 1);
+        EXPECT_EQ(capture.Count("cannot store the identity secret", Log::Level::Error),
+                  c.storable ? 0 : 1);
+        EXPECT_FALSE(LogMentions(capture, secret));
+        if (!c.storable) continue;
+        EXPECT_EQ(fs::status(file).permissions(), kOwnerOnly);
+        EXPECT_EQ(identity::LoadOrCreateSecret(file), secret) << "kept for the next process";
+    }
+}
+
+TEST_F(DeviceTest, SecretOutsideAnyFolderIsMadeWithItsFolder) {
+    const fs::path file = _dir / "new" / "nested" / "device_secret";
+    const std::string secret = identity::LoadOrCreateSecret(file);
+    EXPECT_TRUE(identity::IsWellFormed(secret));
+    EXPECT_EQ(identity::LoadOrCreateSecret(file), secret);
 }
 
 TEST_F(DeviceTest, UnusableDataDirectoryIsLoggedOnceAndTheIdentifierStillServes) {

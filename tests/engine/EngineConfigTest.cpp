@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasMachineId() {
-    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        std::ifstream in(file);
-        std::string line;
-        if (in >> line && !line.empty()) return true;
-    }
-    return false;
-}
-
 // Each test configures the engine its own way; the configuration the test program started
 // with is put back afterwards.
 class EngineConfigTest : public ::testing::Test {
@@ -94,6 +85,42 @@ TEST_F(EngineConfigTest, TheDataDirectoryIsTheOverrideElseTheFolderUnderXdgOrHom
     }
 }
 
+TEST_F(EngineConfigTest, TheConfigDirectoryIsTheOverrideElseTheFolderUnderXdgOrHome) {
+    struct Case {
+        const char* dataFolderName;
+        const char* configFolderName;
+        std::optional<fs::path> configDirectory;
+        bool xdg;          // $XDG_CONFIG_HOME set, else only $HOME
+        fs::path expected; // under the XDG or home configuration folder unless absolute
+        bool refused;      // the configuration folder name is logged as unusable
+    };
+    const Case cases[] = {
+        {"game", "", std::nullopt, true, "game", false},
+        {"game", "", std::nullopt, false, "game", false},
+        {"game", "settings", std::nullopt, true, "settings", false},
+        {"game", "settings", _dir / "flag", true, _dir / "flag", false},
+        {"game", "../escape", std::nullopt, false, "game", true},
+        {"game", "..", std::nullopt, true, "game", true},
+    };
+    const std::string home = (_dir / "home").string();
+    const std::string xdg = (_dir / "xdg").string();
+    ScopedEnv homeEnv("HOME", home.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dataFolderName) + " / " + c.configFolderName);
+        ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg ? xdg.c_str() : nullptr);
+        EngineConfig config = Blank();
+        config.dataFolderName = c.dataFolderName;
+        config.configFolderName = c.configFolderName;
+        config.configDirectory = c.configDirectory;
+        LogCapture log;
+        Configure(config);
+        const fs::path base = c.xdg ? _dir / "xdg" : _dir / "home" / ".config";
+        EXPECT_EQ(Device::ConfigDirectory(),
+                  c.expected.is_absolute() ? c.expected : base / c.expected);
+        EXPECT_EQ(log.Count("is not a single folder name", Log::Level::Error), c.refused ? 1 : 0);
+    }
+}
+
 TEST_F(EngineConfigTest, TheWindowIsTitledByTheTitleElseByTheApplicationName) {
     struct Case {
         const char* applicationName;
@@ -126,6 +153,7 @@ TEST_F(EngineConfigTest, TheIdentityNamespaceChangesTheIdentifier) {
         EngineConfig config = Blank();
         config.deviceIdentityNamespace = nameSpace;
         config.dataDirectory = _dir / folder;
+        config.configDirectory = _dir / "config";
         Configure(config);
         return Device::UniqueIdentifier();
     };
@@ -133,10 +161,9 @@ TEST_F(EngineConfigTest, TheIdentityNamespaceChangesTheIdentifier) {
     EXPECT_TRUE(device_identity::IsWellFormed(first));
     EXPECT_NE(identifier("two-v1", "b"), first);
     EXPECT_EQ(identifier("one-v1", "a"), first) << "kept in the data directory";
-    if (HasMachineId()) {
-        // Made afresh from the same machine and user, so only the namespace told them apart.
-        EXPECT_EQ(identifier("one-v1", "c"), first);
-    }
+    // Made afresh from the same secret, machine and user, so only the namespace told them
+    // apart.
+    EXPECT_EQ(identifier("one-v1", "c"), first);
 
     struct Case {
         const char* applicationName;
@@ -154,18 +181,21 @@ TEST_F(EngineConfigTest, TheIdentityNamespaceChangesTheIdentifier) {
         Configure(config);
         EXPECT_EQ(Configuration().deviceIdentityNamespace, c.expected);
     }
-    EXPECT_NE(device_identity::Derive("my-game-device-v1", "machine", "uid:1"),
-              device_identity::Derive("other-device-v1", "machine", "uid:1"));
+    const std::string secret(64, 'a');
+    EXPECT_NE(device_identity::Derive(secret, "my-game-device-v1", "machine", "uid:1"),
+              device_identity::Derive(secret, "other-device-v1", "machine", "uid:1"));
 }
 
 TEST_F(EngineConfigTest, ConfigureReplacesTheTestOverridesAndAppliesTheRest) {
     Device::SetDataDirectory(_dir / "override");
+    Device::SetConfigDirectory(_dir / "config-override");
     Device::SetLanguageOverride("de");
     Resources::SetRoot(_dir / "other-assets");
     Resources::SetGeneratedRoot(_dir / "other-generated");
 
     EngineConfig config = Blank();
     config.dataDirectory = _dir / "data";
+    config.configDirectory = _dir / "config";
     config.language = "ko";
     config.assetFolder = _dir / "assets";
     config.generatedAssetFolder = _dir / "generated";
@@ -174,6 +204,7 @@ TEST_F(EngineConfigTest, ConfigureReplacesTheTestOverridesAndAppliesTheRest) {
     Configure(config);
 
     EXPECT_EQ(Device::DataDirectory(), _dir / "data");
+    EXPECT_EQ(Device::ConfigDirectory(), _dir / "config");
     EXPECT_EQ(Device::Language(), "ko");
     EXPECT_EQ(Resources::Root(), _dir / "assets");
     EXPECT_EQ(Resources::GeneratedRoot(), _dir / "generated");

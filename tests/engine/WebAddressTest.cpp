@@ -37,6 +37,44 @@ TEST(WebAddressTest, TakesHttpAddressesWithAHostAndNothingElse) {
     }
 }
 
+// Plain http would carry the device id and the account keys in clear, so it is taken only
+// where no network lies between; a name that merely looks local is remote.
+TEST(WebAddressTest, PlainHttpIsTakenOnlyToThisMachine) {
+    struct Case {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {"http://127.0.0.1:8484/player", true},
+        {"http://127.255.3.4", true},
+        {"http://localhost:8484", true},
+        {"HTTP://LocalHost", true},
+        {"http://[::1]:8484", true},
+        {"http://[0:0:0:0:0:0:0:1]", true},
+        {"https://players.example.org", true},
+        {"https://203.0.113.9:443", true},
+        {"http://players.example.org", false},
+        {"http://127.0.0.1.example.org", false},
+        {"http://localhost.example.org", false},
+        {"http://localhost.", false},
+        {"http://128.0.0.1", false},
+        {"http://126.255.255.255", false},
+        {"http://127.1", false},
+        {"http://0177.0.0.1", false},
+        {"http://127.0.0.1x", false},
+        {"http://2130706433", false},
+        {"http://[::2]", false},
+        {"http://[::ffff:127.0.0.1]", false},
+        {"http://[::1]x", false},
+        {"http://user@127.0.0.1", false},
+        {"http://127.0.0.1@players.example.org", false},
+        {"ftp://127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(eng::IsWebAddress(c.url, WebScheme::HttpsOrLoopbackHttp), c.taken);
+    }
+}
+
 TEST(WebAddressTest, CaseIsIgnoredForAsciiLettersOnly) {
     EXPECT_TRUE(eng::EqualsNoCase("FN_RunApp", "fn_runapp"));
     EXPECT_FALSE(eng::EqualsNoCase("fn_runapp", "fn_runap"));
