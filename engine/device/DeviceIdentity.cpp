@@ -112,7 +112,7 @@ std::string LoadOrCreateSecret(const fs::path& file) {
         return {};
     }
     const std::string secret = Hex(random, sizeof random);
-    fs::create_directories(file.parent_path(), ec);
+    CreateOwnerOnlyFolder(file.parent_path(), ec); // a failure shows in the store's log line
     Log::Debug("Device: a new identity secret goes in " + file.string());
     Store(file, secret, "identity secret");
     return secret;

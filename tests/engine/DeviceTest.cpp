@@ -185,6 +185,7 @@ TEST_F(DeviceTest, IdentifierIsStableAcrossCallsAndProcessesAndKeptPrivate) {
     EXPECT_EQ(ReadText(file), id + "\n");
     EXPECT_EQ(fs::status(file).permissions(), kOwnerOnly);
     EXPECT_EQ(fs::status(_config / "device_secret").permissions(), kOwnerOnly);
+    EXPECT_EQ(fs::status(_config).permissions(), fs::perms::owner_all) << "the secret's folder";
     EXPECT_EQ(IdentifierInFreshProcess(_dir / "data"), id);
 }
 
