@@ -18,6 +18,8 @@ void EffectManager::InitEffectManager() {
     _effectDictionary.clear();
     PreLoadEffect("startail", 10);
     PreLoadEffect("Fever_02", 10);
+    // A bounce takes longer than its puff, so a few cover even bounces in quick succession.
+    PreLoadEffect(BOUNCE_PUFF, 3);
 }
 
 void EffectManager::PreLoadEffect(std::string_view effectName, std::uint16_t num) {

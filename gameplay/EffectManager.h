@@ -18,6 +18,7 @@ class ParticleSystem;
 class EffectManager : public SingletonComponent<EffectManager> {
 public:
     static constexpr std::string_view FILE_PATH = "Effect/EFFECT/Test/";
+    static constexpr std::string_view BOUNCE_PUFF = "Debuff_01";
 
     void InitEffectManager();
     void PreLoadEffect(std::string_view effectName, std::uint16_t num);

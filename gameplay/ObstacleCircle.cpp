@@ -18,6 +18,8 @@ using State = PlayerControl::PlayerState;
 
 // Where a bounce goes when no obstacle has been passed yet.
 constexpr eng::Vector3 kBounceWithoutPreObstacle{0, -500, 0};
+// The ring pictures are solid only from this fraction of their radius outwards.
+constexpr float kBandInner = 0.8f;
 
 ObstacleControl* Course() {
     auto* registry = PlayGameStaticData::StaticData;
@@ -68,8 +70,9 @@ bool ObstacleCircle::BelongsToNextTarget() const {
 
 bool ObstacleCircle::CollisionCheck() {
     if (!_playerControl || !_playerControl->_PlayerObject || !_image) return false;
-    const State state = _playerControl->_ReactivePlayerState.Value();
-    if (state == State::Collision || state == State::Dead) return false;
+    // Once the run is over or waiting on its offer the shark is hidden: nothing is there.
+    if (_playerControl->_ReactivePlayerState.Value() == State::Collision || _playerControl->IsOut())
+        return false;
 
     eng::Vector3 d = _playerControl->_PlayerObject->transform().position() - transform().position();
     const float b = transform().lossyScale().x * _Width * 0.5f; // the ring radius
@@ -82,22 +85,31 @@ bool ObstacleCircle::CollisionCheck() {
     return true;
 }
 
-bool ObstacleCircle::Touches(float a, eng::Vector3 d, float b, float fillAmount, bool clockwise,
-                             float rotation) {
+bool ObstacleCircle::Touches(float sharkWidth, eng::Vector3 d, float b, float fillAmount,
+                             bool clockwise, float rotation) {
     d.z = 0;
+    const float r = sharkWidth / 2;
+    const float inner = kBandInner * b;
+    if (b <= 0 || r <= 0 || fillAmount <= 0) return false;
     const float m = d.magnitude();
-    if (!(m < a + b && m >= 0.8f * b - a)) return false;
-    // Without a radius or a direction there is nothing to hit.
-    if (b <= 0 || m <= 0) return false;
+    if (m >= b + r || m <= inner - r) return false; // clear of the band all round
+    if (fillAmount >= 1) return true;
 
-    const float theta = fillAmount * 360;
-    const float phi = std::asin(a * m / (2 * b * b)) * eng::math::Rad2Deg;
-    if (std::isnan(phi)) return false; // the argument was above 1
-    const float limit = std::cos((theta + phi) / 2 * eng::math::Deg2Rad);
+    // Within the arc's span the radial test above is the whole answer; outside it the
+    // nearest solid part is one of the arc's two straight ends.
+    const float sweep = fillAmount * 360;
     const eng::Vector3 up = eng::math::RotateZ({0, 1, 0}, rotation);
-    const eng::Vector3 centre = eng::math::RotateZ(up, clockwise ? -theta / 2 : theta / 2);
-    const float dot = (d / m).x * centre.x + (d / m).y * centre.y;
-    return dot > limit;
+    const float turn = clockwise ? -1.0f : 1.0f;
+    float along =
+        std::atan2(up.x * d.y - up.y * d.x, up.x * d.x + up.y * d.y) * eng::math::Rad2Deg * turn;
+    if (along < 0) along += 360;
+    if (m > 0 && along <= sweep) return true;
+    for (float end : {0.0f, sweep}) {
+        const eng::Vector3 dir = eng::math::RotateZ(up, end * turn);
+        const float t = eng::math::Clamp(dir.x * d.x + dir.y * d.y, inner, b);
+        if (eng::Vector3::Distance(d, dir * t) < r) return true;
+    }
+    return false;
 }
 
 void ObstacleCircle::OnHit() {

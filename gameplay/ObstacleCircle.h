@@ -26,9 +26,10 @@ public:
                                bool is2Layer);
     void SetCircleInfo();
     bool CollisionCheck();
-    // The geometry of the test: a player `a` wide at `d` from the centre of a ring of radius
-    // `b` whose arc covers `fillAmount` of a turn from its up direction at `rotation` degrees.
-    static bool Touches(float a, eng::Vector3 d, float b, float fillAmount, bool clockwise,
+    // Whether a shark `sharkWidth` across, seen as a circle at `d` from the centre of a ring
+    // of radius `b`, overlaps the solid band of the arc that covers `fillAmount` of a turn
+    // from its up direction at `rotation` degrees: what the player sees as a hit.
+    static bool Touches(float sharkWidth, eng::Vector3 d, float b, float fillAmount, bool clockwise,
                         float rotation);
 
     void Awake() override;

@@ -1,7 +1,6 @@
 #include "gameplay/PlayerControl.h"
 
 #include "data/PlayerCharacter.h"
-#include "data/ResourceUtils.h"
 #include "data/Setting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -9,6 +8,7 @@
 #include "engine/fx/Animator.h"
 #include "engine/reactive/FrameStream.h"
 #include "engine/ui/Button.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/ExtensionPlayerData.h"
 #include "gameplay/ObstacleControl.h"
 #include "gameplay/ObstacleObject.h"
@@ -113,6 +113,8 @@ void PlayerControl::OnStateChanged(State state) {
     case State::Collision:
         break;
     case State::Dead:
+        // A dash the hidden shark was on must not land: no score, no rest before the answer.
+        StopRoutine(_dash);
         ShowPlayer(false);
         if (_isReadEnd) break;
         PlayAnimation(PlayerAni::Idle);
@@ -151,8 +153,10 @@ void PlayerControl::CheckDeadTimerForCrazyMode() {
     });
 }
 
-// Runs whatever the player state; expires silently while the score is 0.
+// Runs while the run is on; expires silently while the score is 0. Standing still once the
+// shark is out keeps an expiry from ending a run whose revive offer is already under way.
 void PlayerControl::CountDown(std::string_view limitKey) {
+    if (IsOut()) return;
     const bool fever = PlayingGameManager::instance()->IsFever;
     if (!fever) _deadTimer += eng::Time::deltaTime();
     const float limit = Dovr::SettingData::GetValue(limitKey) * 0.1f;
@@ -167,7 +171,7 @@ void PlayerControl::CountDown(std::string_view limitKey) {
     if (_deadTimer > limit) {
         _deadTimer = 0;
         _isPlayWarningSound = false;
-        if (score != 0 && !fever) StartRoutine(StartReviveLogic());
+        if (score != 0 && !fever) PlayerSetState(State::Dead);
     }
 }
 
@@ -217,9 +221,7 @@ void PlayerControl::OnCollisionWithCircle(eng::Vector3 dir, bool isThron) {
 
 eng::Routine PlayerControl::BouncePlayer(eng::Vector3 dir) {
     if (!_PlayerObject) co_return;
-    if (eng::SceneObject* effect =
-            Dovr::ResourceUtils::CreateEffect("Effect/EFFECT/Test/Debuff_01", nullptr))
-        effect->transform().SetPosition(_PlayerObject->transform().position());
+    ShowBouncePuff();
     PlaySound("effect_whale");
     const eng::Vector3 target{dir.x, dir.y, 0};
     while (_PlayerObject) {
@@ -232,7 +234,9 @@ eng::Routine PlayerControl::BouncePlayer(eng::Vector3 dir) {
             player.SetLocalPosition({q.x + (target.x - q.x) * f, q.y + (target.y - q.y) * f, 0});
         }
         if (eng::Vector3::Distance({q.x, q.y, 0}, target) < kBounceArrival) {
-            PlayerSetState(State::ReadyToMove);
+            // A thorn's bounce only carries the hidden shark back; the answer to the offer
+            // decides whether it rests again.
+            if (!IsOut()) PlayerSetState(State::ReadyToMove);
             co_return;
         }
         co_await eng::NextFrame{};
@@ -303,6 +307,15 @@ void PlayerControl::TurnUpTowards(eng::Vector3 localTarget) {
     if (d.x == 0 && d.y == 0) return;
     // Turning (0, 1) by a counter-clockwise angle t gives (-sin t, cos t).
     player.SetLocalRotation(std::atan2(-d.x, d.y) * eng::math::Rad2Deg);
+}
+
+void PlayerControl::ShowBouncePuff() const {
+    // Beside the shark in the world container, where the shark's own coordinates hold; a
+    // spent pool shows none rather than make one that would stay.
+    eng::Transform& shark = _PlayerObject->transform();
+    if (eng::SceneObject* puff =
+            EffectManager::instance()->GetEffect(EffectManager::BOUNCE_PUFF, shark.parent()))
+        puff->transform().SetLocalPosition(shark.localPosition());
 }
 
 void PlayerControl::ShowPlayer(bool shown) {

@@ -40,6 +40,11 @@ public:
     bool IsAbleToControl() const {
         return _ReactivePlayerState.Value() == PlayerState::ReadyToMove;
     }
+    // Dead (waiting on the revive offer) or at the end: the run is not on.
+    bool IsOut() const {
+        const PlayerState state = _ReactivePlayerState.Value();
+        return state == PlayerState::Dead || state == PlayerState::End;
+    }
     void PlayerSetState(PlayerState state) { _ReactivePlayerState.SetValue(state); }
     void OnCollisionWithCircle(eng::Vector3 dir, bool isThron);
     void InitDeadTime() { _deadTimer = 0; }
@@ -72,6 +77,7 @@ private:
     void CountDown(std::string_view limitKey);
     void CheckNextAction();
     void ShowPlayer(bool shown);
+    void ShowBouncePuff() const;
     void TurnUpTowards(eng::Vector3 localTarget);
 
     // The announcements, one place each; the offer tells whether anyone heard it.

@@ -30,7 +30,7 @@ protected:
 
     // Registered as the play scene registers its effect canvas.
     static SceneObject* MakeCanvas() {
-        for (const char* name : {"TestPuff", "startail", "Fever_02"})
+        for (const char* name : {"TestPuff", "startail", "Fever_02", "Debuff_01"})
             Templates::Register(std::string(EffectManager::FILE_PATH) + name, BuildPuff);
         auto* canvas = SceneObject::Create("EffectCanvas");
         canvas->AddComponent<Canvas>();
@@ -105,10 +105,11 @@ TEST_F(EffectManagerTest, AnInstanceDestroyedWithItsHolderIsNeverHandedOut) {
     EXPECT_EQ(Get(), nullptr);
 }
 
-TEST_F(EffectManagerTest, InitEffectManagerRefillsTheTwoRunPoolsFromEmpty) {
+TEST_F(EffectManagerTest, InitEffectManagerRefillsTheRunPoolsFromEmpty) {
     for (int round = 0; round < 2; ++round) {
         effects.InitEffectManager();
         EXPECT_EQ(effects.IdleCount("startail"), 10);
         EXPECT_EQ(effects.IdleCount("Fever_02"), 10);
+        EXPECT_EQ(effects.IdleCount(EffectManager::BOUNCE_PUFF), 3);
     }
 }

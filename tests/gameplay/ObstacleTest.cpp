@@ -185,25 +185,71 @@ TEST_F(ObstacleTest, ArcsTakeTheirLengthAndTurnWithTheirSpeedAndDirection) {
     }
 }
 
-TEST_F(ObstacleTest, TheSharkIsInTheBandFromEightTenthsOfTheRadiusLessItsSizeToRadiusPlusSize) {
+// A hit is the shark's circle (half its width) overlapping the drawn band, which runs from
+// eight tenths of the ring radius to the radius. The band once reached a whole shark width
+// out, so a shark whose edge was 29.9 clear of the ring (m = 159.9) counted as a hit.
+TEST_F(ObstacleTest, TheSharkHitsWhenItsCircleOverlapsTheBandFromEightTenthsOfTheRadius) {
     Build();
     ObstacleCircle& arc = InnerArc(0);
     Shape(arc, 1, true); // the whole ring is solid; its centre is straight down
-    // Shark 60 wide, ring radius 100: the band is [20, 160).
+    // Shark 60 wide (radius 30), ring radius 100: the band is (80, 100), a hit (50, 130).
     struct Case {
         float m;
         bool hit;
     };
-    for (const Case& c : {Case{19.9f, false}, Case{20, true}, Case{100, true}, Case{159.9f, true},
-                          Case{160, false}}) {
+    for (const Case& c : {Case{49.9f, false}, Case{50.1f, true}, Case{100, true},
+                          Case{129.9f, true}, Case{130.1f, false}, Case{159.9f, false}}) {
         PutShark(arc, c.m, 180);
         EXPECT_EQ(arc.CollisionCheck(), c.hit) << "m = " << c.m;
     }
-    Next()->transform().SetLocalScale({1.5f, 1.5f, 1.5f}); // radius 150: [60, 210)
+    Next()->transform().SetLocalScale({1.5f, 1.5f, 1.5f}); // radius 150: a hit (90, 180)
     for (const Case& c :
-         {Case{59.9f, false}, Case{60, true}, Case{209.9f, true}, Case{210, false}}) {
+         {Case{89.9f, false}, Case{90.1f, true}, Case{179.9f, true}, Case{180.1f, false}}) {
         PutShark(arc, c.m, 180);
         EXPECT_EQ(arc.CollisionCheck(), c.hit) << "scaled, m = " << c.m;
+    }
+}
+
+// Beside an arc's ends the shark hits exactly when its circle reaches the drawn end: a
+// quarter arc from up, ring radius 100, band (80, 100), shark radius 30.
+TEST_F(ObstacleTest, ASharkGrazingAnArcEndHitsWhenItsCircleReachesTheDrawnEnd) {
+    Build();
+    ObstacleCircle& arc = InnerArc(0);
+    struct Case {
+        const char* where;
+        bool clockwise;
+        float rotation;
+        Vector3 at; // from the ring's centre, before the arc's turn
+        bool hit;
+    };
+    const Case cases[] = {
+        // Clockwise from up: its ends lie along up (x = 0) and right (y = 0).
+        {"before the start, touching", true, 0, {-29.9f, 90}, true},
+        {"before the start, clear", true, 0, {-30.1f, 90}, false},
+        {"past the far end, touching", true, 0, {90, -29.9f}, true},
+        {"past the far end, clear", true, 0, {90, -30.1f}, false},
+        {"off the outer corner, touching", true, 0, {-20, 120}, true},
+        {"off the outer corner, clear", true, 0, {-20, 125}, false},
+        {"off the inner corner, touching", true, 0, {-20, 60}, true},
+        {"off the inner corner, clear", true, 0, {-20, 55}, false},
+        // Counter-clockwise from up: its ends lie along up and left.
+        {"mirrored start, touching", false, 0, {29.9f, 90}, true},
+        {"mirrored start, clear", false, 0, {30.1f, 90}, false},
+        {"mirrored far end, touching", false, 0, {-90, -29.9f}, true},
+        {"mirrored far end, clear", false, 0, {-90, -30.1f}, false},
+        // Turned a quarter counter-clockwise: from left, clockwise to up.
+        {"turned start, touching", true, 90, {-29.9f, 90}, true},
+        {"turned start, clear", true, 90, {-30.1f, 90}, false},
+    };
+    for (const Case& c : cases) {
+        Shape(arc, 0.25f, c.clockwise, c.rotation);
+        const Vector3 at = eng::math::RotateZ(c.at, c.rotation);
+        Shark().SetPosition(arc.transform().position() + at);
+        EXPECT_EQ(arc.CollisionCheck(), c.hit) << c.where << ", turned " << c.rotation;
+        EXPECT_EQ(ObstacleCircle::Touches(kSharkWidth, at, 100, 0.25f, c.clockwise,
+                                          arc.transform().rotation()),
+                  c.hit)
+            << "the dash planner sees what the arc sees: " << c.where;
     }
 }
 
@@ -229,13 +275,21 @@ TEST_F(ObstacleTest, TheArcCentreLiesHalfTheArcFromItsUpDirectionInTheFillDirect
     }
 }
 
-TEST_F(ObstacleTest, ARingWithoutRadiusOrASharkWithoutDirectionHitsNothing) {
+// The centre of the ring is no special case: a shark there hits only when it is big enough
+// to reach the band; and a ring without radius has no band.
+TEST_F(ObstacleTest, ASharkAtTheCentreHitsOnlyWhenItReachesTheBandAndARingWithoutRadiusNever) {
     Build();
     ObstacleCircle& arc = InnerArc(0);
     Shape(arc, 1, true);
-    player->_PlayerWorldSize = 100; // big enough for the centre to lie in the band
-    PutShark(arc, 0, 0);
-    EXPECT_FALSE(arc.CollisionCheck());
+    struct Case {
+        float width;
+        bool hit;
+    };
+    for (const Case& c : {Case{100, false}, Case{159, false}, Case{161, true}}) {
+        player->_PlayerWorldSize = c.width;
+        PutShark(arc, 0, 0);
+        EXPECT_EQ(arc.CollisionCheck(), c.hit) << "shark " << c.width << " wide";
+    }
     arc._Width = 0;
     PutShark(arc, 10, 0);
     EXPECT_FALSE(arc.CollisionCheck());

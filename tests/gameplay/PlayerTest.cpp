@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "gameplay/EffectManager.h"
 
 #include <cmath>
 #include <memory>
@@ -267,4 +268,138 @@ TEST_F(PlayerTest, TheResultIsDueHalfASecondAfterTheEndWithTheScoreAndAfterItsSo
     EXPECT_EQ(*due, std::vector<int>{7});
     EXPECT_TRUE(*soundFirst);
     EXPECT_FALSE(Shark().gameObject().activeSelf());
+}
+
+// Once the countdown ends the run (or sets its revive offer going) the hidden shark is out
+// of play: its dash must not land, score or rest, whether the offer is heard or not.
+TEST_F(PlayerTest, ADashInFlightWhenTheCountdownEndsTheRunDoesNotLand) {
+    for (bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "offer heard" : "nobody listens");
+        Build();
+        if (heard) player->reviveOffer.Subscribe([] {});
+        FirstArrival();
+        ObstacleObject* passed = course->GetPreObstacle();
+        const double score = Score();
+        PlaceNext({0, 3300, 0}); // a dash of 1.32 s
+        StepSeconds(4.5f);
+        Tap();
+        StepSeconds(0.6f); // the 5 s limit passes half way
+        ASSERT_TRUE(player->isReviveOffered());
+        StepSeconds(1.5f);
+        EXPECT_EQ(Score(), score);
+        EXPECT_EQ(PlayerState(), heard ? State::Dead : State::End);
+        EXPECT_EQ(course->GetPreObstacle(), passed) << "no arrival";
+    }
+}
+
+// A thorned arc sweeping over where the hidden shark was must do nothing once the run is
+// over or waiting on its offer: no spike, no state change, no combo reset.
+TEST_F(PlayerTest, ArcsLeaveTheHiddenSharkAloneOnceTheRunIsOut) {
+    for (bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "offer heard" : "nobody listens");
+        Build();
+        if (heard) player->reviveOffer.Subscribe([] {});
+        SetScore(3);
+        run().comboCount.SetValue(3);
+        player->InitDeadTime();
+        StepSeconds(5.1f);
+        ASSERT_TRUE(player->isReviveOffered());
+        const State out = PlayerState();
+        ASSERT_EQ(out, heard ? State::Dead : State::End);
+        for (ObstacleCircle* arc : Arcs(*Next())) {
+            arc->_image->fillAmount = 1;
+            arc->_circleType = ObstacleCircle::CircleType::Thorn;
+        }
+        ObstacleCircle& arc = *Arcs(*Next()).front();
+        Shark().SetPosition(arc.transform().position() + Vector3{0, -90, 0});
+        EXPECT_FALSE(arc.CollisionCheck());
+        Step(1);
+        EXPECT_FALSE(Played("effect_spike"));
+        EXPECT_EQ(PlayerState(), out);
+        EXPECT_EQ(run().comboCount.Value(), 3);
+    }
+}
+
+// A thorn hit and the countdown's expiry in one frame: the revive offered must stand, and a
+// revive taken must not be ended by the expiry's own death half a second later.
+TEST_F(PlayerTest, ARevivePlayerTakesIsNotEndedByAnExpiryInTheSameFrame) {
+    Build();
+    SetScore(3);
+    auto offers = std::make_shared<int>(0);
+    auto due = std::make_shared<int>(0);
+    player->reviveOffer.Subscribe([offers] { ++*offers; });
+    player->resultDue.Subscribe([due](int) { ++*due; });
+    player->InitDeadTime();
+    StepSeconds(4.95f, 0.05f);
+    HitArc(true); // the offer comes at the end of the next frame, in which the limit passes
+    Step(1, 0.1f);
+    ASSERT_EQ(*offers, 1);
+    EXPECT_EQ(PlayerState(), State::Dead) << "waiting for the answer";
+    player->Revive();
+    StepSeconds(1);
+    EXPECT_EQ(PlayerState(), State::ReadyToMove);
+    EXPECT_TRUE(Shark().gameObject().activeSelf());
+    EXPECT_EQ(*due, 0) << "no result over the revived run";
+}
+
+TEST_F(PlayerTest, TheDeviceVibratesOnADeathOnlyWithTheVibrationSwitchOn) {
+    struct Case {
+        const char* death;
+        bool thorn; // else the countdown's expiry
+        double vibrate;
+        int vibrations;
+    };
+    const Case cases[] = {{"thorn, switch on", true, 1, 1},
+                          {"thorn, switch off", true, 0, 0},
+                          {"countdown, switch on", false, 1, 1},
+                          {"countdown, switch off", false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.death);
+        vibrations = 0;
+        (*UserDataManager::instance())[UserDataManager::UserDataType::IsVibrate] = c.vibrate;
+        Build();
+        SetScore(3);
+        player->InitDeadTime();
+        if (c.thorn) HitArc(true);
+        StepSeconds(c.thorn ? 0.1f : 5.1f);
+        ASSERT_TRUE(player->isReviveOffered());
+        EXPECT_EQ(vibrations, c.vibrations);
+    }
+}
+
+// The bounce puff shows where the shark is, in the shark's own container, and goes back to
+// its pool when its particles stop: bounce after bounce leaves nothing behind.
+TEST_F(PlayerTest, EveryBouncePuffShowsAtTheSharkAndLeavesWhenItsParticlesStop) {
+    eng::Templates::Register(std::string(EffectManager::FILE_PATH) + "Debuff_01",
+                             [](eng::SceneObject& root) {
+                                 auto* ps = root.AddComponent<eng::ParticleSystem>();
+                                 ps->duration = 0.2f;
+                                 ps->bursts = {{0, 3}};
+                                 ps->startLifetime = {0.3f, 0.3f};
+                             });
+    Build();
+    EffectManager::instance()->InitEffectManager();
+    const auto puffs = [this](bool activeOnly) {
+        std::vector<eng::SceneObject*> found;
+        for (auto* ps : eng::SceneObject::FindObjectsOfType<eng::ParticleSystem>(true)) {
+            if (ps->gameObject().name() == "Debuff_01" &&
+                (!activeOnly || ps->gameObject().activeSelf()))
+                found.push_back(&ps->gameObject());
+        }
+        return found;
+    };
+    for (int bounce = 0; bounce < 20; ++bounce) {
+        SCOPED_TRACE(bounce);
+        Shark().SetLocalPosition({15.0f * static_cast<float>(bounce), -200, 0});
+        const Vector3 hitAt = Shark().position();
+        HitArc(false); // the bounce's first step moves the shark at once
+        const auto shown = puffs(true);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->transform().parent(), Shark().parent());
+        EXPECT_LT((shown[0]->transform().position() - hitAt).magnitude(), 1e-3f);
+        ASSERT_GT(StepUntilReady(1.0f / 60), 0);
+        StepSeconds(1);
+        EXPECT_TRUE(puffs(true).empty()) << "its particles have stopped";
+    }
+    EXPECT_EQ(puffs(false).size(), 3u) << "only the pool's own";
 }
