@@ -6,7 +6,6 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Image.h"
 #include "gameplay/ObstacleObject.h"
 #include "gameplay/PathDotCuller.h"
 #include "gameplay/PlayGameStaticData.h"
@@ -58,8 +57,11 @@ void ObstacleControl::Start() {
 
 void ObstacleControl::ApplyPalette(eng::Camera& camera, int draw) {
     const Palette palette = PaletteFor(draw, UserDataManager::instance()->IsHellMode);
-    if (!palette.pattern.empty())
-        Dovr::ResourceUtils::ChangeSprite(gameObject().GetComponent<eng::Image>(), palette.pattern);
+    if (!palette.pattern.empty()) {
+        auto* registry = PlayGameStaticData::StaticData;
+        Dovr::ResourceUtils::ChangeSprite(registry ? registry->background : nullptr,
+                                          palette.pattern);
+    }
     camera.backgroundColor = Dovr::ResourceUtils::HexToRgbColor(palette.background);
     _innerColor = Dovr::ResourceUtils::HexToRgbColor(palette.inner);
     _outerColor = Dovr::ResourceUtils::HexToRgbColor(palette.outer);

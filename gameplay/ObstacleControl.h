@@ -23,7 +23,7 @@ public:
     // The run's colours and background, by palette draw.
     struct Palette {
         std::string_view background, inner, outer;
-        std::string_view pattern; // empty: the controller's image keeps its picture
+        std::string_view pattern; // empty: the scene's background keeps its picture
     };
     static Palette PaletteFor(int draw, bool hellMode);
     // Where the obstacle after one placed at `before` goes, for a sideways draw `a`, a

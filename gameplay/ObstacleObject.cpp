@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/ExtensionPlayerData.h"
 #include "gameplay/ObstacleCircle.h"
@@ -183,7 +184,8 @@ void ObstacleObject::SuccesToEnter() {
     eng::SceneObject* tail = EffectManager::instance()->GetEffect("startail", nullptr);
     if (!tail) return;
     MoveToMarker(tail->transform(), Marker(&PlayGameStaticData::startPos));
-    StartRoutine(MoveStarTail(tail));
+    // Flown by the tail itself: this obstacle may be destroyed before the star lands.
+    tail->transform().StartRoutine(MoveStarTail(tail));
 }
 
 void ObstacleObject::ShowFeverHit() const {
@@ -201,6 +203,10 @@ eng::Routine ObstacleObject::MoveStarTail(eng::Ref<eng::SceneObject> tail) {
         tail->SetActive(false);
         co_return;
     }
+    // The emitter's cycle is shorter than a flight, and the pool takes back a tail whose
+    // particles have stopped: it repeats until the star lands.
+    eng::Ref<eng::ParticleSystem> sparks = tail->GetComponentInChildren<eng::ParticleSystem>(true);
+    if (sparks) sparks->loop = true;
     eng::Vector3 s = tail->transform().position();
     const int r = eng::Random::Range(0, 140); // 0 to 139
     eng::Vector3 q = s + eng::Vector3{0, 1, 0} * (static_cast<float>(r) * 0.1f);
@@ -212,6 +218,7 @@ eng::Routine ObstacleObject::MoveStarTail(eng::Ref<eng::SceneObject> tail) {
         const eng::Vector3 p = s + (q - s) * eng::math::Clamp01(dt * 2);
         tail->transform().SetPosition(p);
         if ((p - e).magnitude() < 0.1f) {
+            if (sparks) sparks->loop = false;
             tail->SetActive(false);
             co_return;
         }

@@ -36,7 +36,8 @@ public:
     void ReFresh();
 
     void SuccesToEnter();
-    eng::Routine MoveStarTail(eng::Ref<eng::SceneObject> tail);
+    // Flies a pooled tail from where it is to the fever marker, then hands it back.
+    static eng::Routine MoveStarTail(eng::Ref<eng::SceneObject> tail);
 
     ItemType itemType() const { return _itemType; }
     int score() const { return _score; }

@@ -3,6 +3,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
+namespace eng {
+class Image;
+}
 class FeverGauge;
 class PlayerControl;
 class ObstacleControl;
@@ -17,6 +20,7 @@ public:
     PlayerControl* _PlayerControl = nullptr;
     ObstacleControl* _ObstacleControl = nullptr;
     FeverGauge* _FeverGauge = nullptr;
+    eng::Image* background = nullptr;       // the full-screen pattern behind the play field
     eng::Transform* effectCanvas = nullptr; // where pooled effects wait and play
     eng::Transform* feverPos = nullptr;
     eng::Transform* startPos = nullptr;

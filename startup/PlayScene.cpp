@@ -77,6 +77,7 @@ void Build() {
     auto* background = SceneObject::Create("Background", canvas);
     eng::RectTransform::StretchOver(*background);
     background->AddComponent<Image>()->sprite = Resources::Load<Sprite>("Ingame/bg_patten01");
+    registry->background = background->GetComponent<Image>();
     // The field wakes when the run's HUD first shows it: the character, the mode's countdown
     // and the course are then the ones chosen in the lobby, not those of the previous visit.
     auto* field = SceneObject::Create("PlayField", canvas);

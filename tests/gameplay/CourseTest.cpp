@@ -184,9 +184,13 @@ TEST_F(CourseTest, EveryPaletteRowIsDrawnAndColoursTheCameraTheRingsAndTheBackgr
     EXPECT_EQ(seen.size(), 3u) << "rows 0, 1 and 2 all come up";
 }
 
+// The pattern goes to the scene's background, which is not the object the course is on.
 TEST_F(CourseTest, CrazyModeTakesTheFirstColoursAndTheCrazyPattern) {
     UserDataManager::instance()->IsHellMode = true;
+    LogCapture log;
     Build();
+    EXPECT_EQ(log.Count("Image Empty"), 0);
+    EXPECT_EQ(panel->GetComponent<eng::Image>(), nullptr);
     EXPECT_EQ(camera->backgroundColor, Dovr::ResourceUtils::HexToRgbColor("#00305e"));
     EXPECT_EQ(course->innerColor(), Dovr::ResourceUtils::HexToRgbColor("#ffb600"));
     ASSERT_NE(background->sprite, nullptr);

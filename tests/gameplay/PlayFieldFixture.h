@@ -118,9 +118,9 @@ template <class Row> Row PlainRow() {
     return row;
 }
 
-// A play scene as the game builds it (camera, registry, touch panel with the controller and
-// the course, the world container under the panel, the fever gauge, idle until begun), over
-// tables the case controls. No screens: a revive offer nobody hears is declined.
+// A play scene as the game builds it (camera, registry, background pattern, touch panel with
+// the controller and the course, the world container under the panel, the fever gauge, idle
+// until begun), over tables the case controls. No screens: a revive offer nobody hears is declined.
 class PlayFieldTest : public testing_support::EngineTest {
 protected:
     testing_support::TempDir dir{"reefdash-playfield"};
@@ -200,7 +200,10 @@ protected:
         registry->feverPos = &Marker("feverPos", {300, 600, 0});
         panel = eng::SceneObject::Create("TouchPanel");
         panel->AddComponent<eng::Button>();
-        background = panel->AddComponent<eng::Image>();
+        // The pattern is an object of its own, not the panel: the palette finds it only
+        // through the registry.
+        background = eng::SceneObject::Create("Background")->AddComponent<eng::Image>();
+        registry->background = background;
         worldContainer = &eng::SceneObject::Create("World", &panel->transform())->transform();
         registry->_WroldTransform = worldContainer;
         course = panel->AddComponent<ObstacleControl>();

@@ -2,12 +2,15 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixLevels.h"
 #include "engine/audio/VoiceClock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +24,15 @@ constexpr int kInitialChannels = 16;
 double Now() {
     return static_cast<double>(SDL_GetTicks64()) / 1000.0;
 }
-int MixVolume(float volume) {
-    return static_cast<int>(math::Clamp01(volume) * MIX_MAX_VOLUME + 0.5f);
+
+// The largest sample of a chunk in the device's format (signed 16-bit, as opened), as a
+// share of full scale.
+float Peak(const Mix_Chunk& chunk) {
+    int peak = 0;
+    const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
+    for (Uint32 i = 0; i < chunk.alen / sizeof(Sint16); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return static_cast<float>(peak) / 32767.0f;
 }
 
 // One mixer channel per voice: each voice pauses, resumes and stops on its own, looping ones
@@ -45,7 +55,7 @@ public:
         Mix_Chunk* chunk = clip ? ChunkFor(*clip) : nullptr;
         if (!chunk) return 0;
         int channel = FreeChannel();
-        Mix_Volume(channel, MixVolume(volume));
+        Mix_Volume(channel, 0); // levelled with the others once it is one of them
         if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
             Log::Error(std::string("Audio: cannot play ") + clip->path() + ": " + Mix_GetError());
             return 0;
@@ -53,9 +63,10 @@ public:
         Voice id = _next++;
         _voices.erase(_channelVoice[static_cast<std::size_t>(channel)]); // that voice has ended
         _channelVoice[static_cast<std::size_t>(channel)] = id;
-        State s{channel, clip->length, loop, {}};
+        State s{channel, clip->length, loop, math::Clamp01(volume), _peaks[chunk], {}};
         s.clock.Start(Now());
         _voices.emplace(id, s);
+        Level();
         return id;
     }
 
@@ -65,6 +76,7 @@ public:
             _channelVoice[static_cast<std::size_t>(s->channel)] = 0;
         }
         _voices.erase(voice);
+        Level();
     }
 
     void SetPaused(Voice voice, bool paused) override {
@@ -80,7 +92,10 @@ public:
     }
 
     void SetVolume(Voice voice, float volume) override {
-        if (const State* s = Owned(voice)) Mix_Volume(s->channel, MixVolume(volume));
+        auto it = _voices.find(voice);
+        if (it == _voices.end() || !Owned(voice)) return;
+        it->second.volume = math::Clamp01(volume);
+        Level();
     }
 
     bool IsPlaying(Voice voice) const override {
@@ -103,8 +118,25 @@ private:
         int channel;
         double length;
         bool loop;
+        float volume;
+        float peak;
         VoiceClock clock;
     };
+
+    // Sets every sounding voice's channel level (paused ones included: they resume at it).
+    // Voices that ran out since still count until the next change, which only errs quiet.
+    void Level() {
+        std::vector<int> channels;
+        std::vector<VoiceLevel> levels;
+        for (const auto& [voice, s] : _voices) {
+            if (!Owned(voice) || !Mix_Playing(s.channel)) continue;
+            channels.push_back(s.channel);
+            levels.push_back({s.volume, s.peak});
+        }
+        const std::vector<int> volumes = MixLevels(levels, MIX_MAX_VOLUME);
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            Mix_Volume(channels[i], volumes[i]);
+    }
 
     // The voice's state while its channel still belongs to it.
     const State* Owned(Voice voice) const {
@@ -137,6 +169,7 @@ private:
             return nullptr;
         }
         _chunks.emplace(file, chunk);
+        _peaks.emplace(chunk, Peak(*chunk));
         return chunk;
     }
 
@@ -144,6 +177,7 @@ private:
     std::map<Voice, State> _voices;
     std::vector<Voice> _channelVoice; // the voice each channel plays, 0 for none
     std::map<std::string, Mix_Chunk*> _chunks;
+    std::map<const Mix_Chunk*, float> _peaks;
     Voice _next = 1;
 };
 } // namespace
