@@ -75,7 +75,9 @@ void ResourceUtils::ChangeLayers(eng::SceneObject* go, int layer) {
 
 eng::Color ResourceUtils::HexToRgbColor(std::string_view hex) {
     const std::string digits = RemoveAll(RemoveAll(std::string(hex), "0x"), "#");
-    if (digits.size() >= 6) {
+    // Exactly six or eight digits: a stray character after the colour is a typo to report,
+    // not something to drop.
+    if (digits.size() == 6 || digits.size() == 8) {
         auto r = Byte(digits, 0), g = Byte(digits, 2), b = Byte(digits, 4);
         auto a = digits.size() == 8 ? Byte(digits, 6) : std::optional<float>(1.0f);
         if (r && g && b && a) return {*r, *g, *b, *a};

@@ -25,8 +25,8 @@ public:
     static void ChangeLayers(eng::SceneObject* go, std::string_view name);
     static void ChangeLayers(eng::SceneObject* go, int layer);
 
-    // "#rrggbb", "0xrrggbb" or "rrggbbaa" (every "0x" and "#" is dropped first). Fewer than
-    // six hex digits or a character that is no hex digit: logged, opaque black.
+    // "#rrggbb", "0xrrggbb" or "rrggbbaa" (every "0x" and "#" is dropped first). Any count of
+    // digits but six or eight, or a character that is no hex digit: logged, opaque black.
     static eng::Color HexToRgbColor(std::string_view hex);
 };
 

@@ -45,6 +45,7 @@ Assets ReadFolder(const fs::path& dir, Problems& problems) {
     }
     std::sort(files.begin(), files.end());
     const TableReport report = [&](const std::string& problem) { problems.push_back(problem); };
+    TableLoader::ReportIgnoredFiles(dir, "", report);
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;

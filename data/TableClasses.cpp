@@ -161,6 +161,13 @@ std::optional<Record> ReadRow(const RawTable& raw, const RawTable::Row& row,
         }
     }
     if (!ok) return std::nullopt;
+    // A space the editor leaves after a key is invisible in a spreadsheet, and every lookup of
+    // the key would miss: the key is read without it, and said so.
+    if (const std::string_view key = TrimSpaces(record.uid); key.size() != record.uid.size()) {
+        report(raw.At(row.line) + "field \"uid\": \"" + record.uid +
+               "\" has spaces around the key; read as \"" + std::string(key) + "\"");
+        record.uid = std::string(key);
+    }
     return record;
 }
 

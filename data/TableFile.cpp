@@ -124,8 +124,12 @@ std::optional<RawTable> ReadRawTable(std::string_view text, std::string source,
     return table;
 }
 
+std::string_view TrimSpaces(std::string_view cell) {
+    return Trim(cell, " ");
+}
+
 std::optional<std::int32_t> ParseIntCell(std::string_view cell) {
-    cell = Trim(cell, " ");
+    cell = TrimSpaces(cell);
     std::int32_t value = 0;
     auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (cell.empty() || ec != std::errc() || end != cell.data() + cell.size()) return std::nullopt;
@@ -133,7 +137,7 @@ std::optional<std::int32_t> ParseIntCell(std::string_view cell) {
 }
 
 std::optional<float> ParseFloatCell(std::string_view cell) {
-    cell = Trim(cell, " ");
+    cell = TrimSpaces(cell);
     float value = 0;
     auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (cell.empty() || ec != std::errc() || end != cell.data() + cell.size() ||

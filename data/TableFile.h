@@ -38,6 +38,8 @@ struct RawTable {
 std::optional<RawTable> ReadRawTable(std::string_view text, std::string source,
                                      const TableReport& report);
 
+// The cell without the spaces around it.
+std::string_view TrimSpaces(std::string_view cell);
 // Typed cell readers; nullopt when the cell does not hold a value of the type.
 std::optional<std::int32_t> ParseIntCell(std::string_view cell);
 std::optional<float> ParseFloatCell(std::string_view cell);

@@ -19,8 +19,6 @@ TEST(HexToRgbColor, ParsesHashZeroXAndAlphaForms) {
         {"0xffb60080", {1, b6, 0, 128 / 255.0f}},
         {"#FFB600", {1, b6, 0, 1}},
         {"#00305e", {0, 0x30 / 255.0f, 0x5e / 255.0f, 1}},
-        {"#ffb6008", {1, b6, 0, 1}},   // seven digits: no alpha
-        {"#ffb600801", {1, b6, 0, 1}}, // nine digits: no alpha either
         {"0x#ffb600", {1, b6, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -31,7 +29,10 @@ TEST(HexToRgbColor, ParsesHashZeroXAndAlphaForms) {
 }
 
 TEST(HexToRgbColor, ShortOrNonHexTextIsLoggedAndGivesOpaqueBlack) {
-    for (const char* hex : {"", "#fff", "#ffb60", "#ggb600", "0Xffb600", "#ffb600zz", "# ffb600"}) {
+    // Seven or nine digits were once read as the first six: a stray character after a colour
+    // is a typo the log must name, like any other colour that is not one.
+    for (const char* hex : {"", "#fff", "#ffb60", "#ggb600", "0Xffb600", "#ffb600zz", "# ffb600",
+                            "#ffb600z", "#ffb6008", "#ffb600801"}) {
         LogCapture log;
         EXPECT_EQ(ResourceUtils::HexToRgbColor(hex), eng::Color::black()) << hex;
         EXPECT_EQ(
