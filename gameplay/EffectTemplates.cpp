@@ -89,21 +89,38 @@ void FeverHit(eng::SceneObject& root) {
     spark.endColor = {1, 0.5f, 0.2f, 0};
 }
 
+// Small twinkles thrown out past the medal's rim: big soft flames would hide the medal.
 void BestFire(eng::SceneObject& root) {
-    auto& ps = Emitter(root, "flame");
+    auto& ps = Emitter(root, "star");
     ps.duration = 1.5f;
-    ps.rateOverTime = 30;
-    ps.bursts = {{0, 20}};
-    ps.startLifetime = {0.5f, 1.0f};
-    ps.startSpeed = {80, 200};
+    ps.rateOverTime = 10;
+    ps.bursts = {{0, 14}};
+    ps.startLifetime = {0.6f, 1.0f};
+    ps.startSpeed = {150, 240};
+    ps.spread = 360;
+    ps.shapeRadius = 30;
+    ps.startSize = {10, 20};
+    ps.rotationSpeed = {-180, 180};
+    ps.endSizeScale = 0.4f;
+    ps.startColor = {1, 0.95f, 0.6f, 0.9f};
+    ps.endColor = {1, 0.7f, 0.2f, 0};
+}
+
+// Warm sparks rising over the whole screen for as long as the fever overlay holds it.
+void FeverAura(eng::SceneObject& root) {
+    auto& ps = Emitter(root, "spark");
+    ps.loop = true;
+    ps.duration = 1;
+    ps.rateOverTime = 40;
+    ps.startLifetime = {0.8f, 1.4f};
+    ps.startSpeed = {120, 260};
     ps.direction = 90;
-    ps.spread = 120;
-    ps.shapeRadius = 60;
-    ps.startSize = {20, 40};
+    ps.spread = 30;
+    ps.shapeRadius = 360;
+    ps.startSize = {14, 28};
     ps.endSizeScale = 0.3f;
-    ps.gravity = {0, 120, 0};
-    ps.startColor = {1, 0.8f, 0.2f, 1};
-    ps.endColor = {1, 0.3f, 0.1f, 0};
+    ps.startColor = {1, 0.75f, 0.25f, 0.85f};
+    ps.endColor = {1, 0.35f, 0.6f, 0};
 }
 } // namespace
 
@@ -114,4 +131,5 @@ void RegisterEffectTemplates() {
     eng::Templates::Register(folder + "startail", StarTail);
     eng::Templates::Register(folder + "Fever_02", FeverHit);
     eng::Templates::Register(folder + "best_fire", BestFire);
+    eng::Templates::Register(std::string(EffectTemplates::FeverAura), FeverAura);
 }

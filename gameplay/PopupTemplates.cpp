@@ -13,11 +13,12 @@
 
 void RegisterPopupTemplates() {
     eng::Templates::Register(std::string(PopupTemplates::ComboPopup), [](eng::SceneObject& root) {
-        root.AddComponent<eng::RectTransform>()->sizeDelta = {200, 120};
+        root.AddComponent<eng::RectTransform>()->sizeDelta = PopupTemplates::ComboPopupSize;
         auto* text = root.AddComponent<eng::Text>();
         text->fontSize = 84;
         text->bold = true;
         text->wrap = false;
+        text->shrinkToFit = true;
         text->color = eng::Color::white();
         root.AddComponent<ComboObject>()->txt = text;
     });

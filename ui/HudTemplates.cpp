@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Text.h"
+#include "gameplay/EffectTemplates.h"
 #include "gameplay/PopupTemplates.h"
 #include "ui/FeverDialog.h"
 #include "ui/HurryDialog.h"
@@ -93,7 +94,10 @@ void BuildHud(SceneObject& root) {
     hud->comboText->alignment = eng::Text::Alignment::MiddleRight;
     combo->SetActive(false);
 
-    SceneObject* pops = Pinned(safe, "comboPos", {1, 1}, {120, 100}, {-kMargin - 20, -260});
+    // The pop-ups are centred on it: half the pop-up's width in from the margin keeps the widest
+    // number on the screen.
+    const Vector2 popup = PopupTemplates::ComboPopupSize;
+    SceneObject* pops = Pinned(safe, "comboPos", {1, 1}, popup, {-kMargin - popup.x / 2, -260});
     pops->GetComponent<eng::RectTransform>()->pivot = {0.5f, 0.5f};
     hud->comboPos = &pops->transform();
     hud->comboTemplate = std::string(PopupTemplates::ComboPopup);
@@ -112,6 +116,7 @@ void BuildFever(SceneObject& root) {
     SceneObject* title = Pinned(safe, "FeverTitle", {0.5f, 0}, {600, 120}, {0, 24});
     Label(*title, 92, kOrange, "str.fever")->alignment = eng::Text::Alignment::MiddleCenter;
     fever->feverPos = &Pinned(safe, "feverPos", {0.5f, 0.5f}, {10, 10}, {})->transform();
+    fever->feverTemplate = std::string(EffectTemplates::FeverAura);
 }
 
 void BuildHurry(SceneObject& root) {
@@ -125,6 +130,10 @@ void BuildHurry(SceneObject& root) {
     SceneObject* line = Pinned(safe, "HurryText", {0.5f, 0.5f}, {420, 90}, {70, 340});
     auto* text = Label(*line, 64, kYellow, "str.hurry");
     text->alignment = eng::Text::Alignment::MiddleCenter;
+    // Yellow on the play field's yellow arcs: the navy rim keeps it readable.
+    text->outlineWidth = 4;
+    text->outlineColor = layout::kNavy;
+    text->shrinkToFit = true;
 }
 } // namespace
 

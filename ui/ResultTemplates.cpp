@@ -120,6 +120,7 @@ void BuildResult(SceneObject& root) {
     Picture("Burst", panel, "UI/starburst", {0, 170}, {360, 360})->color = kBurst;
     dialog->medalPos = Node("MedalPos", panel, {0, 170}, {180, 180});
     dialog->currentScore = Label("CurrentScore", panel, {0, 30}, {520, 120}, {108, kWhite, true});
+    dialog->currentScore->shrinkToFit = true; // the line is a little taller than the room
 
     eng::Image* ribbon = Picture("NewBest", panel, "UI/newbest_ribbon", {0, -70}, {380, 120});
     KeyLabel("Label", ribbon->gameObject(), "str.new.best", {0, 8}, {300, 70}, {34, kNavy, true});
@@ -130,14 +131,19 @@ void BuildResult(SceneObject& root) {
         ->alignment = eng::Text::Alignment::MiddleRight;
     dialog->bestScore = Label("BestScore", panel, {125, -170}, {230, 60}, {44, kWarm, true});
     dialog->bestScore->alignment = eng::Text::Alignment::MiddleLeft;
+    dialog->bestScore->shrinkToFit = true;
 
     eng::Image* bubble = Picture("Bubble", panel, "UI/bubble_left", {10, -290}, {300, 100});
     dialog->bubble = bubble;
     dialog->speech = Label("Speech", bubble->gameObject(), {10, 0}, {0, 0}, {26, kNavy, true});
     eng::RectTransform::StretchOver(dialog->speech->gameObject());
-    // Clear of the tail on the left.
-    dialog->speech->gameObject().GetComponent<eng::RectTransform>()->anchoredPosition = {16, 2};
+    // Clear of the tail on the left and of the outline all round; a speech longer than the
+    // widest bubble the panel has room for shrinks into it.
+    auto* speechRect = dialog->speech->gameObject().GetComponent<eng::RectTransform>();
+    speechRect->anchoredPosition = {24, 2};
+    speechRect->sizeDelta = {-96, -24};
     dialog->speech->wrap = false;
+    dialog->speech->shrinkToFit = true;
 
     PictureButton("BtnHome", content, "UI/btn_home", {-130, -480}, {140, 140}, nullptr, {},
                   [dialog] { dialog->OnBtnHome(); });
@@ -150,14 +156,15 @@ void BuildResult(SceneObject& root) {
 void BuildUnlock(SceneObject& root) {
     auto* dialog = root.AddComponent<PlayerUnlockDialog>();
     SceneObject& content = Content(root);
-    SceneObject& panel =
-        Picture("Panel", content, "UI/panel_small", {0, 40}, {600, 440})->gameObject();
-    KeyLabel("Title", panel, "str.unlock.title", {0, 160}, {540, 90}, {36, kWarm, true});
-    Picture("Burst", panel, "UI/starburst", {0, 10}, {300, 300})->color = kBurst;
-    dialog->boardImg = Node("Board", panel, {0, 10}, {160, 160})->AddComponent<eng::Image>();
+    // The large panel: the small one has no room for the button under the shark's name.
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, {600, 800})->gameObject();
+    KeyLabel("Title", panel, "str.unlock.title", {0, 300}, {540, 90}, {36, kWarm, true});
+    Picture("Burst", panel, "UI/starburst", {0, 90}, {300, 300})->color = kBurst;
+    dialog->boardImg = Node("Board", panel, {0, 90}, {160, 160})->AddComponent<eng::Image>();
     dialog->boardImg->raycastTarget = false;
-    dialog->nameTxt = Label("Name", panel, {0, -125}, {540, 60}, {40, kWhite, true});
-    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -300}, {320, 116}, "str.ok",
+    dialog->nameTxt = Label("Name", panel, {0, -100}, {540, 60}, {40, kWhite, true});
+    dialog->nameTxt->shrinkToFit = true;
+    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -270}, {320, 116}, "str.ok",
                   {40, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
 }
 
@@ -165,17 +172,17 @@ void BuildReview(SceneObject& root) {
     auto* dialog = root.AddComponent<ReviewDialog>();
     dialog->SetProhibitBackBtnPanel(true); // a tap beside it is no answer
     SceneObject& content = Content(root);
-    SceneObject& panel =
-        Picture("Panel", content, "UI/panel_small", {0, 120}, {600, 440})->gameObject();
-    KeyLabel("Title", panel, "str.review.title", {0, 160}, {540, 80}, {42, kWarm, true});
-    Picture("Stars", panel, "UI/review_stars", {0, 60}, {428, 92});
-    KeyLabel("Message", panel, "str.review.message", {0, -80}, {560, 150}, {27, kWhite, false});
-    PictureButton("BtnConfirm", content, "UI/btn_primary", {0, -200}, {320, 116}, "str.review.rate",
+    // Every answer inside the panel, clear of the result's buttons dimmed below it.
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, {600, 800})->gameObject();
+    KeyLabel("Title", panel, "str.review.title", {0, 320}, {540, 80}, {42, kWarm, true});
+    Picture("Stars", panel, "UI/review_stars", {0, 220}, {428, 92});
+    KeyLabel("Message", panel, "str.review.message", {0, 80}, {560, 150}, {27, kWhite, false});
+    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -80}, {320, 116}, "str.review.rate",
                   {38, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
-    PictureButton("BtnLater", content, "UI/btn_secondary", {0, -330}, {320, 116},
-                  "str.review.later", {34, kNavy, true}, [dialog] { dialog->BtnLater(); });
+    PictureButton("BtnLater", panel, "UI/btn_secondary", {0, -210}, {320, 116}, "str.review.later",
+                  {34, kNavy, true}, [dialog] { dialog->BtnLater(); });
     eng::Text* no =
-        KeyLabel("BtnCancel", content, "str.review.no", {0, -440}, {320, 70}, {30, kPale, true});
+        KeyLabel("BtnCancel", panel, "str.review.no", {0, -320}, {320, 70}, {30, kPale, true});
     no->raycastTarget = true;
     no->gameObject()
         .AddComponent<eng::Button>()

@@ -42,6 +42,26 @@ Vector2 TextMetrics::Measure(std::string_view text, float fontSize, bool bold, f
     return Estimate(text, fontSize, wrapWidth);
 }
 
+float TextMetrics::FittedFontSize(std::string_view text, float fontSize, bool bold, Vector2 box,
+                                  bool wrap) {
+    auto fits = [&](float size) {
+        Vector2 need = Measure(text, size, bold, wrap ? box.x : 0);
+        return need.x <= box.x + 0.5f && need.y <= box.y + 0.5f;
+    };
+    if (box.x <= 0 || box.y <= 0 || fits(fontSize)) return fontSize;
+    if (fontSize <= kSmallestFittedSize || !fits(kSmallestFittedSize))
+        return std::min(fontSize, kSmallestFittedSize);
+    // Whole sizes, as the renderer makes glyphs at whole pixel sizes; fitting is monotonic
+    // enough in the size for a bisection (wrapping may make a size or two fit out of turn).
+    float low = kSmallestFittedSize, high = std::floor(fontSize);
+    if (fits(high)) return high;
+    while (high - low > 1) {
+        float mid = std::floor((low + high) / 2);
+        (fits(mid) ? low : high) = mid;
+    }
+    return low;
+}
+
 void TextMetrics::SetMeasurer(Measurer measurer) {
     Installed() = std::move(measurer);
 }

@@ -17,6 +17,13 @@ public:
     static Vector2 Measure(std::string_view text, float fontSize, bool bold = false,
                            float wrapWidth = 0);
 
+    // The largest size up to `fontSize` at which the text fits `box` (wrapping at its width
+    // when `wrap`); a box of no width or height fits nothing, so `fontSize` comes back. Below
+    // kSmallestFittedSize a text would not read, so that is the floor even when it overflows.
+    static float FittedFontSize(std::string_view text, float fontSize, bool bold, Vector2 box,
+                                bool wrap);
+    static constexpr float kSmallestFittedSize = 8;
+
     using Measurer =
         std::function<Vector2(std::string_view text, float fontSize, bool bold, float wrapWidth)>;
     // Installs the backend's measurer; null restores the estimate.

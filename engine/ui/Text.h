@@ -31,6 +31,13 @@ public:
     bool raycastTarget = false;
     // Lines wrap at the rectangle's width when true; otherwise the text runs on.
     bool wrap = true;
+    // Drawn smaller, down to TextMetrics::FittedFontSize, when the text would overflow the
+    // rectangle; `fontSize` stays the size it is drawn at when it fits.
+    bool shrinkToFit = false;
+    // A rim this wide (local units) round the glyphs keeps the text readable over art of its
+    // own colour; 0 draws none. It fades with the text's alpha.
+    float outlineWidth = 0;
+    Color outlineColor = Color::black();
 };
 
 } // namespace eng

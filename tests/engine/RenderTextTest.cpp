@@ -141,4 +141,44 @@ TEST_F(RenderTextTest, MeasuringFollowsLinesAndWrapping) {
     EXPECT_NEAR(bigger.x, 2 * one.x, 4);
     EXPECT_EQ(TextMetrics::Measure("", 32).x, 0);
 }
+
+// A text that shrinks to fit is drawn inside its rectangle at the largest size that fits, in
+// both scripts and with or without wrapping; one that fits already keeps its size.
+TEST_F(RenderTextTest, ShrinkToFitDrawsAnOverlongTextInsideItsRectangle) {
+    struct Case {
+        const char* text;
+        bool wrap;
+        Vector2 box;
+    };
+    const Case cases[] = {{"The whole reef is talking about you!", false, {300, 80}},
+                          {"상위 10%! 바닷속에 소문이 자자해요!", false, {300, 80}},
+                          {"The whole reef is talking about you!", true, {300, 120}},
+                          {"1234", false, {120, 100}}};
+    Text* text = MakeText("", 64, {100, 100});
+    text->shrinkToFit = true;
+    for (const Case& c : cases) {
+        text->text = c.text;
+        text->wrap = c.wrap;
+        text->gameObject().GetComponent<RectTransform>()->sizeDelta = c.box;
+        auto fits = [&](float size) {
+            Vector2 need = TextMetrics::Measure(c.text, size, false, c.wrap ? c.box.x : 0);
+            return need.x <= c.box.x + 0.5f && need.y <= c.box.y + 0.5f;
+        };
+        const float fitted = TextMetrics::FittedFontSize(c.text, 64, false, c.box, c.wrap);
+        EXPECT_LT(fitted, 64) << c.text;
+        EXPECT_TRUE(fits(fitted)) << c.text << " at " << fitted;
+        EXPECT_FALSE(fits(fitted + 1)) << c.text << ": the largest size that fits";
+        Draw();
+        auto lit = LitIn({0, 0, 720, 1280});
+        ASSERT_GT(lit.count, 50) << c.text;
+        EXPECT_GE(lit.bounds.x, 360 - c.box.x / 2 - 1) << c.text;
+        EXPECT_LE(lit.bounds.x + lit.bounds.width, 360 + c.box.x / 2 + 1) << c.text;
+        EXPECT_GE(lit.bounds.y, 640 - c.box.y / 2 - 1) << c.text;
+        EXPECT_LE(lit.bounds.y + lit.bounds.height, 640 + c.box.y / 2 + 1) << c.text;
+    }
+    EXPECT_EQ(TextMetrics::FittedFontSize("OK", 40, true, {300, 80}, false), 40)
+        << "a text that fits keeps its size";
+    EXPECT_EQ(TextMetrics::FittedFontSize("OK", 40, true, {0, 0}, false), 40)
+        << "a rectangle without room fits nothing and changes nothing";
+}
 } // namespace

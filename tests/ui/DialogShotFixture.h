@@ -22,6 +22,8 @@
 #include "ui/RunScreenFlow.h"
 #include "ui/UIDialog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -39,6 +41,26 @@ inline void Picture(const char* path, eng::Transform* parent, eng::Vector2 at, e
     auto* image = o->AddComponent<eng::Image>();
     image->sprite = eng::Resources::Load<eng::Sprite>(path);
     image->color = tint;
+}
+
+// The rectangle of `object` on the canvas, from its laid-out corners.
+inline eng::Rect CanvasRect(const eng::SceneObject& object) {
+    const eng::Rect r = object.GetComponent<eng::RectTransform>()->rect();
+    const eng::Vector3 a = object.transform().TransformPoint({r.x, r.y, 0});
+    const eng::Vector3 b = object.transform().TransformPoint({r.x + r.width, r.y + r.height, 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+inline bool Inside(const eng::Rect& inner, const eng::Rect& outer) {
+    constexpr float kSlack = 0.5f;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.width <= outer.x + outer.width + kSlack &&
+           inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+inline std::string Describe(const eng::Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) +
+           " x " + std::to_string(r.height);
 }
 
 // A play field under the three dialog canvases: the pattern, two obstacles and the shark, with
@@ -113,15 +135,22 @@ protected:
     }
     static FeverGauge& Gauge() { return *PlayGameStaticData::StaticData->_FeverGauge; }
     static RunScreenFlow& Flow() { return *eng::SceneObject::FindObjectOfType<RunScreenFlow>(); }
+    // Measured at the size the renderer draws it: a text that shrinks to fit is drawn smaller.
+    static void ExpectTextFits(const eng::Text& text, const std::string& shot) {
+        const eng::Vector2 box = text.gameObject().GetComponent<eng::RectTransform>()->size();
+        const float size = text.shrinkToFit
+                               ? eng::TextMetrics::FittedFontSize(text.text, text.fontSize,
+                                                                  text.bold, box, text.wrap)
+                               : text.fontSize;
+        const eng::Vector2 need =
+            eng::TextMetrics::Measure(text.text, size, text.bold, text.wrap ? box.x : 0);
+        EXPECT_LE(need.x, box.x + 0.5f) << shot << ": " << text.text;
+        EXPECT_LE(need.y, box.y + 0.5f) << shot << ": " << text.text;
+        EXPECT_NE(text.text.rfind('!', 0), 0u) << shot << ": a missing key " << text.text;
+    }
     static void ExpectTextsFit(const UIDialog& dialog, const std::string& shot) {
-        for (eng::Text* text : dialog.gameObject().GetComponentsInChildren<eng::Text>()) {
-            const eng::Vector2 box = text->gameObject().GetComponent<eng::RectTransform>()->size();
-            const eng::Vector2 need = eng::TextMetrics::Measure(text->text, text->fontSize,
-                                                                text->bold, text->wrap ? box.x : 0);
-            EXPECT_LE(need.x, box.x + 0.5f) << shot << ": " << text->text;
-            EXPECT_LE(need.y, box.y + 0.5f) << shot << ": " << text->text;
-            EXPECT_NE(text->text.rfind('!', 0), 0u) << shot << ": a missing key " << text->text;
-        }
+        for (eng::Text* text : dialog.gameObject().GetComponentsInChildren<eng::Text>())
+            ExpectTextFits(*text, shot);
     }
     void Shoot(const UIDialog& dialog, const std::string& name, int language) {
         const std::string shot = name + (language == 0 ? "_en" : "_ko");

@@ -2,6 +2,7 @@
 
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -156,9 +157,14 @@ void SdlRenderer::DrawText(const DrawItem& item, const Affine2& toPixel) {
     if (color.a == 0 || text.text.empty() || text.fontSize <= 0) return;
     // Pixels per local unit; the glyphs are made at the size they show.
     float perUnit = std::sqrt(std::abs(toPixel.a * toPixel.d - toPixel.b * toPixel.c));
-    int pixelSize = static_cast<int>(std::lround(text.fontSize * perUnit));
+    const float fontSize =
+        text.shrinkToFit
+            ? TextMetrics::FittedFontSize(text.text, text.fontSize, text.bold,
+                                          {item.rect.width, item.rect.height}, text.wrap)
+            : text.fontSize;
+    int pixelSize = static_cast<int>(std::lround(fontSize * perUnit));
     if (pixelSize < 1) return;
-    float unitsPerPixel = text.fontSize / static_cast<float>(pixelSize);
+    float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
     int wrap = text.wrap && item.rect.width > 0
                    ? static_cast<int>(std::lround(item.rect.width / unitsPerPixel))
                    : 0;
@@ -172,6 +178,21 @@ void SdlRenderer::DrawText(const DrawItem& item, const Affine2& toPixel) {
     float x = r.x + (r.width - w) * Share(index % 3);
     float y = r.y + (r.height - h) * (1 - Share(index / 3)); // rows run from the top
     ChooseFiltering(laid.texture, toPixel, w * toPixel.scaleX(), h * toPixel.scaleY());
+    if (text.outlineWidth > 0) {
+        // The glyphs again behind themselves, shifted round a circle: a rim without a second
+        // laid-out texture.
+        Color rim = text.outlineColor;
+        rim.a *= text.color.a;
+        constexpr int kCopies = 8;
+        for (int i = 0; i < kCopies; ++i) {
+            const float angle = 6.2831853f * static_cast<float>(i) / kCopies;
+            _mesh.Clear();
+            BuildQuad({x + text.outlineWidth * std::cos(angle),
+                       y + text.outlineWidth * std::sin(angle), w, h},
+                      _mesh);
+            Submit(laid.texture, toPixel, ToSdl(rim));
+        }
+    }
     _mesh.Clear();
     BuildQuad({x, y, w, h}, _mesh);
     Submit(laid.texture, toPixel, color);
