@@ -27,9 +27,12 @@ public:
 
     // What a screen does around a restore. `started` as the read goes out; `ended` once, when
     // the read reports nothing, the preference sets are in, or the read gives up unreported;
-    // `restored` once the entries and the preference sets are in, while the owner lives.
+    // `restored` once the entries and the preference sets are in, while the owner lives;
+    // `nothingSaved` after `ended` when the read reports nothing to restore, while the owner
+    // lives.
     struct RestoreHandlers {
         std::function<void()> started, ended, restored;
+        std::function<void()> nothingSaved = {}; // may be left out where it is not wanted
     };
 
     std::string PublicKey, PrivateKey, PlayerId;

@@ -89,6 +89,7 @@ void CloudSave::Restore(eng::Component& owner, bool traceSteps, RestoreHandlers 
         if (!data) {
             if (traceSteps) Log::Debug("####> Here3");
             state->End();
+            if (state->owner && state->handlers.nothingSaved) state->handlers.nothingSaved();
             return;
         }
         if (traceSteps) Log::Debug("####> Here2");

@@ -71,9 +71,7 @@ void CheerUpDialog::OnScore(double score) {
 }
 
 void CheerUpDialog::DoBackButton() {
-    auto* manager = UIDialogManager::instance();
-    if (manager->GetLastDialog() != this) return;
-    auto* options = manager->CreateDialog<ingameOptionDialog>();
+    auto* options = UIDialogManager::instance()->CreateDialog<ingameOptionDialog>();
     if (!options) return;
     options->_DialogState
         .Subscribe([](DialogState state) {

@@ -8,13 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PageCarousel.h"
+#include "engine/ui/Text.h"
 #include "services/AnalyticsManager.h"
-#include "services/CloudSave.h"
 #include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/FollowUserData.h"
-#include "ui/LoadingPanel.h"
 #include "ui/OptionDialog.h"
 #include "ui/StringSetter.h"
 #include "ui/UIDialogManager.h"
@@ -60,6 +59,9 @@ void LobbyDialog::Start() {
     AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_InLobby);
     FollowUserData(*this, Type::Language, [this] { RefreshTitleLogo(); });
     FollowUserData(*this, Type::IsOpenCrazyMode, [this] { UncoverCrazyMode(); });
+    for (Type entry :
+         {Type::Language, Type::IsOpenCrazyMode, Type::BestScore, Type::BestScoreInCrazyMode})
+        FollowUserData(*this, entry, [this] { ShowBestScore(); });
     FollowUnlocks();
     CheckPermission();
 }
@@ -84,6 +86,15 @@ void LobbyDialog::ShowCurrentCharacter() {
 
 void LobbyDialog::UncoverCrazyMode() {
     if (crazyModeDarkBtn) crazyModeDarkBtn->SetActive(!(User()[Type::IsOpenCrazyMode] > 0));
+}
+
+// The entries' names are crossed: BestScoreInCrazyMode holds the normal best. A locked crazy
+// mode cannot be the one last played, whatever a restore brought.
+void LobbyDialog::ShowBestScore() {
+    if (!bestScoreTxt) return;
+    const bool crazy = User().IsHellMode && User()[Type::IsOpenCrazyMode] > 0;
+    const double best = User()[crazy ? Type::BestScore : Type::BestScoreInCrazyMode];
+    bestScoreTxt->text = StringSetter::LoadTextFromKey("str.best") + " " + NumberText(best);
 }
 
 void LobbyDialog::RefreshTitleLogo() {
@@ -165,12 +176,10 @@ void LobbyDialog::OnShowGameCenter(bool) {
     eng::Log::Debug("####> OnShowGameCenter");
 }
 
-// What the restore brings shows through the entries the lobby follows.
 void LobbyDialog::OnBtnCloud() {
-    CloudSave::instance()->Restore(*this, false, {LoadingPanel::Show, LoadingPanel::Hide, {}});
+    OptionDialog::RestoreWithNotice(*this, false);
 }
 
 void LobbyDialog::DoBackButton() {
-    if (UIDialogManager::instance()->GetLastDialog() != this) return;
     if (!ConfirmDialog::AskToQuit()) eng::Log::Warning("####> no confirmation for str.quit");
 }

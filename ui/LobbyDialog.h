@@ -7,6 +7,7 @@ class Button;
 class Image;
 class PageCarousel;
 class SceneObject;
+class Text;
 class Transform;
 } // namespace eng
 
@@ -20,6 +21,7 @@ public:
     eng::Ref<eng::PageCarousel> scrollSnap;      // page index = character identifier
     eng::Ref<eng::Transform> scrollContents;     // page i is character i; its first child locks it
     eng::Ref<eng::SceneObject> permission;
+    eng::Ref<eng::Text> bestScoreTxt; // may be absent; the best of the mode last played
 
     void Awake() override;
     void Start() override;
@@ -45,4 +47,5 @@ private:
     void ShowCurrentCharacter();
     void StartRun(bool hellMode);
     void UncoverCrazyMode();
+    void ShowBestScore();
 };

@@ -123,6 +123,13 @@ void BuildModes(SceneObject& content, LobbyDialog& lobby) {
         PictureButton(content, "crazyModeDarkBtn", "UI/btn_crazy_locked", kMode, kModeAt);
     OnClick(*cover, [&lobby] { lobby.BtnLockedStage(); });
     lobby.crazyModeDarkBtn = &cover->gameObject();
+
+    // Between the corner buttons, under the mode buttons.
+    SceneObject* best = Box(content, "bestScore", {180, 40}, {0, -552});
+    eng::Text* bestText = Label(*best, 28, kYellow);
+    bestText->wrap = false;
+    bestText->shrinkToFit = true;
+    lobby.bestScoreTxt = bestText;
 }
 
 void BuildCorners(SceneObject& content, LobbyDialog& lobby) {

@@ -7,6 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/CloudSave.h"
+#include "services/QorvGameCenter.h"
+#include "ui/ConfirmDialog.h"
 #include "ui/CreditDialog.h"
 #include "ui/FollowUserData.h"
 #include "ui/LoadingPanel.h"
@@ -126,9 +128,19 @@ void OptionDialog::BtnCredit() {
     Open(UIDialogManager::instance()->CreateDialog<CreditDialog>(), "credits");
 }
 
-// What the restore brings shows through the entries this dialog and the lobby follow.
 void OptionDialog::OnBtnCloud() {
-    CloudSave::instance()->Restore(*this, true, {LoadingPanel::Show, LoadingPanel::Hide, {}});
+    RestoreWithNotice(*this, true);
+}
+
+void OptionDialog::RestoreWithNotice(eng::Component& owner, bool traceSteps) {
+    const bool signedIn =
+        QorvLib::QorvGameCenter::instance()->DidGameCenterAuthenticationComplete();
+    CloudSave::instance()->Restore(
+        owner, traceSteps, {LoadingPanel::Show, LoadingPanel::Hide, {}, [] {
+                                ConfirmDialog::CreateConfirmDialog("str.cloud.empty", false);
+                            }});
+    // The restore itself does nothing at all then.
+    if (!signedIn) ConfirmDialog::CreateConfirmDialog("str.cloud.signin", false);
 }
 
 void OptionDialog::OnShowGameCenter(bool) {

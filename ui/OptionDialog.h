@@ -56,6 +56,10 @@ public:
     void RefreshVibrateBtn();
     void OnShowGameCenter(bool tryLogin);
 
+    // Both cloud buttons' restore. What it brings shows through the entries the screens follow;
+    // when there is nothing to bring (no signed-in player, nothing saved) a notice says why.
+    static void RestoreWithNotice(eng::Component& owner, bool traceSteps);
+
     // The switches of both option dialogs: the picture of `entry`'s state, and the flip of it.
     static void ShowSwitch(UserDataManager::UserDataType entry, eng::Image* image);
     static void FlipSwitch(UIDialog& dialog, UserDataManager::UserDataType entry,

@@ -143,8 +143,6 @@ void PlayGameDialog::BtnOption() {
 }
 
 void PlayGameDialog::DoBackButton() {
-    auto* manager = UIDialogManager::instance();
-    if (manager->GetLastDialog() != this) return;
     if (!ConfirmDialog::AskToQuit())
         eng::Log::Warning("####> no quit confirmation; the run goes on");
 }

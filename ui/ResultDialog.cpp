@@ -22,11 +22,25 @@
 #include "util/NumberText.h"
 #include "util/SceneLoader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 using UserData = UserDataManager::UserDataType;
 
 constexpr int kCrazyModeScore = 50;
 constexpr std::string_view kPlayScene = "PlayScene";
+
+// The widest the bubble may grow and stay inside its panel, clear of the panel's outline; a
+// longer speech shrinks into it (the speech text fits itself to its rectangle).
+float BubbleRoom(const eng::RectTransform& bubble) {
+    constexpr float kOutline = 24;
+    const eng::Transform* parent = bubble.transform().parent();
+    const auto* panel = parent ? parent->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+    if (!panel) return std::numeric_limits<float>::max();
+    return panel->size().x - 2 * (std::abs(bubble.anchoredPosition.x) + kOutline);
+}
 
 int Whole(double value) {
     return util::WholePart(value).value_or(0);
@@ -78,7 +92,7 @@ void ResultDialog::ShowSpeech() {
     if (auto* rect = bubble->gameObject().GetComponent<eng::RectTransform>()) {
         const float width =
             eng::TextMetrics::Measure(speech->text, speech->fontSize, speech->bold).x;
-        rect->SetSizeWithCurrentAnchors({width + 100, rect->size().y});
+        rect->SetSizeWithCurrentAnchors({std::min(width + 100, BubbleRoom(*rect)), rect->size().y});
     }
 }
 
@@ -182,7 +196,6 @@ void ResultDialog::OnBtnHome() {
 }
 
 void ResultDialog::DoBackButton() {
-    // No top-dialog test: the key leaves the result even with an unlock notice above it.
     LoginManager::instance()->Retry = false;
     eng::Time::SetTimeScale(1);
     SceneLoader::LoadScene(kPlayScene);

@@ -30,5 +30,4 @@ void ReviewDialog::BtnLater() {
 
 void ReviewDialog::DoBackButton() {
     BtnLater();
-    UIDialog::DoBackButton();
 }

@@ -2,7 +2,9 @@
 
 #include "data/ResourceUtils.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PageCarousel.h"
 #include "engine/ui/Text.h"
 #include "services/AnalyticsManager.h"
 #include "storage/UserDataManager.h"
@@ -26,6 +28,19 @@ void TutoDialog::Start() {
     UIDialog::Start();
     if (titleTxt) titleTxt->text = StringSetter::LoadTextFromKey("str.tuto1");
     SetDot(pages, 0, kCurrentDot);
+    if (eng::PageCarousel* carousel = Carousel())
+        carousel->onTap.Subscribe([this] { TurnBy(1); }).AddTo(gameObject());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i]) continue;
+        auto* dot = pages[i]->gameObject().GetComponent<eng::Button>();
+        if (!dot) dot = pages[i]->gameObject().AddComponent<eng::Button>();
+        dot->onClick
+            .Subscribe([this, i] {
+                if (eng::PageCarousel* carousel = Carousel())
+                    carousel->GoToPage(static_cast<int>(i));
+            })
+            .AddTo(gameObject());
+    }
     AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_TutoStart);
 }
 
@@ -43,6 +58,38 @@ void TutoDialog::CheckCurrentPage() {
     }
 }
 
+eng::PageCarousel* TutoDialog::Carousel() const {
+    if (!scrollContents || !scrollContents->parent()) return nullptr;
+    return scrollContents->parent()->gameObject().GetComponent<eng::PageCarousel>();
+}
+
+void TutoDialog::TurnBy(int pages) {
+    eng::PageCarousel* carousel = Carousel();
+    if (!carousel) return;
+    // Counted from the page being turned to, so quick presses each turn one more.
+    const int from = carousel->moving() ? carousel->targetPage() : carousel->currentPage();
+    carousel->GoToPage(from + pages);
+}
+
+void TutoDialog::OnKeyDown(eng::Key key) {
+    eng::PageCarousel* carousel = Carousel();
+    if (!carousel) return;
+    const bool onLast = carousel->currentPage() == carousel->pageCount() - 1 && !carousel->moving();
+    const bool startShown = btnStart && btnStart->activeSelf();
+    switch (key) {
+    case eng::Key::Left:
+        return TurnBy(-1);
+    case eng::Key::Space:
+    case eng::Key::Enter:
+        if (onLast && startShown) return CloseDialog();
+        return TurnBy(1);
+    case eng::Key::Right:
+        return TurnBy(1);
+    case eng::Key::Back:
+        return;
+    }
+}
+
 void TutoDialog::CloseDialog() {
     AnalyticsManager::instance().ProceedFunnelEvent(AnalyticsManager::FUNNEL_EVT::FN_TutoEnd);
     (*UserDataManager::instance())[UserDataManager::UserDataType::TutoCheck] = 1;
@@ -50,5 +97,5 @@ void TutoDialog::CloseDialog() {
 }
 
 void TutoDialog::DoBackButton() {
-    CloseDialog(); // even when another dialog lies above
+    CloseDialog();
 }

@@ -1,8 +1,6 @@
 #include "ui/UIDialog.h"
 
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
-#include "engine/reactive/FrameStream.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -12,18 +10,17 @@
 
 void UIDialog::Start() {
     eng::Log::Debug("Regist Back-button." + gameObject().name());
-    eng::EveryUpdate(gameObject())
-        .Where([](const eng::Unit&) { return eng::Input::GetBackKeyDown(); })
-        .Subscribe([this](const eng::Unit&) {
-            // A dialog closed earlier this frame is still in the scene until the frame ends.
-            if (isActiveAndEnabled() && !gameObject().IsDestroyPending()) DoBackButton();
-        })
-        .AddTo(gameObject());
+    _hearsKeys = true;
     ApplyBackBtnPanel();
 }
 
+bool UIDialog::HearsKeys() const {
+    // A dialog closed earlier this frame is still in the scene until the frame ends.
+    return _hearsKeys && isActiveAndEnabled() && !gameObject().IsDestroyPending();
+}
+
 void UIDialog::DoBackButton() {
-    if (UIDialogManager::instance()->IsTopDialog(this)) CloseDialog();
+    CloseDialog();
 }
 
 void UIDialog::OnDisable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/Input.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "engine/reactive/Signal.h"
 #include "engine/scene/Component.h"
@@ -7,8 +8,9 @@
 #include <string>
 
 // Base of every screen but the play field. A dialog is made from "DialogPrefab/<class>" by
-// UIDialogManager::CreateDialog, lives on the manager's stack and answers the back key while
-// it is on top.
+// UIDialogManager::CreateDialog, lives on the manager's stack and answers the keys while it is
+// on top: the manager hands each press to the top dialog alone, so an override never has to
+// ask whether it is on top.
 class UIDialog : public eng::Component {
 public:
     enum class DialogState { None = 0, OnTop = 1, OnUnder = 2, OnClosed = 3 };
@@ -24,10 +26,14 @@ public:
 
     virtual std::string OpenSoundKey() const { return "popup"; }
 
-    // The first-activation hook: registers the back key and applies the backdrop state.
-    // Overrides call it first unless they must never answer the back key.
+    // The first-activation hook: makes the dialog hear the keys and applies the backdrop state.
+    // Overrides call it first unless they must never answer the keys.
     void Start() override;
     virtual void DoBackButton();
+    // Any key but back.
+    virtual void OnKeyDown(eng::Key) {}
+    // Whether a key pressed now would reach this dialog, were it on top.
+    bool HearsKeys() const;
     void OnDisable() override;
     virtual void CloseDialog();
 
@@ -39,4 +45,7 @@ public:
 
 protected:
     bool _prohibitBackPanel = false;
+
+private:
+    bool _hearsKeys = false;
 };

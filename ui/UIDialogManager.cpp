@@ -1,6 +1,8 @@
 #include "ui/UIDialogManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/reactive/FrameStream.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "util/SceneLoader.h"
@@ -25,6 +27,25 @@ void UIDialogManager::Init() {
     SceneLoader::TargetSceneName()
         .Subscribe([this](const std::string&) { ForgetDialogsAndFindCanvases(); })
         .AddTo(gameObject());
+    eng::EveryUpdate(gameObject())
+        .Subscribe([this](const eng::Unit&) { HandKeysToTheTopDialog(); })
+        .AddTo(gameObject());
+}
+
+void UIDialogManager::HandKeysToTheTopDialog() {
+    constexpr eng::Key kOthers[] = {eng::Key::Left, eng::Key::Right, eng::Key::Space,
+                                    eng::Key::Enter};
+    const bool back = eng::Input::GetBackKeyDown();
+    const bool other = std::ranges::any_of(kOthers, eng::Input::GetKeyDown);
+    if (!back && !other) return;
+    eng::Ref<UIDialog> top(GetLastDialog());
+    if (!top || !top->HearsKeys()) return;
+    if (back) top->DoBackButton();
+    for (eng::Key key : kOthers) {
+        // The back press may have closed it or opened another above it.
+        if (!top || !top->HearsKeys() || GetLastDialog() != top.get()) return;
+        if (eng::Input::GetKeyDown(key)) top->OnKeyDown(key);
+    }
 }
 
 void UIDialogManager::ForgetDialogsAndFindCanvases() {

@@ -13,7 +13,8 @@
 class OverlayCanvas;
 
 // The per-scene dialog stack: new dialogs go under "TopCanvas", those beneath move to
-// "Canvas".
+// "Canvas". Each key press goes to the last dialog on the stack and to no other, even when
+// that one closes on it: the dialog beneath hears the next press.
 class UIDialogManager : public SingletonComponent<UIDialogManager> {
 public:
     std::vector<eng::Ref<UIDialog>> dialogs; // bottom first
@@ -60,6 +61,7 @@ public:
 
 private:
     void ForgetDialogsAndFindCanvases();
+    void HandKeysToTheTopDialog();
     eng::Ref<OverlayCanvas> _overlayCanvas;
 };
 

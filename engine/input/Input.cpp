@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 struct Queue {
     std::vector<PointerEvent> pointers;
-    bool back = false;
+    unsigned keys = 0;                         // one bit per Key
     std::map<int, Ref<PointerTarget>> pressed; // by pointer id
 };
 Queue& Q() {
@@ -37,13 +37,14 @@ std::vector<int> PointerTarget::DrawOrderKey() const {
 void Input::PushPointer(PointerEvent event) {
     Q().pointers.push_back(event);
 }
-void Input::PushBackKey() {
-    Q().back = true;
+void Input::PushKey(Key key) {
+    Q().keys |= Bit(key);
 }
 
 void Input::Reset() {
     Q() = Queue{};
-    _backDown = _pointerDown = false;
+    _keysDown = 0;
+    _pointerDown = false;
     _pointerPosition = {};
 }
 
@@ -63,8 +64,8 @@ PointerTarget* Input::TopTargetAt(Vector2 p) {
 
 void Input::BeginFrame() {
     auto& q = Q();
-    _backDown = q.back;
-    q.back = false;
+    _keysDown = q.keys;
+    q.keys = 0;
     _pointerDown = false;
     auto events = std::move(q.pointers);
     q.pointers.clear();

@@ -32,17 +32,22 @@ public:
     virtual void OnDrag(const PointerEvent&) {}
 };
 
+// The keys the game answers. Back is Escape on a desktop and the system back on a phone.
+enum class Key { Back, Left, Right, Space, Enter };
+
 // Input as the game reads it during a frame. Backends (and tests) push events; the frame
 // loop routes them at the start of the frame.
 class Input {
 public:
-    static bool GetBackKeyDown() { return _backDown; }
+    static bool GetKeyDown(Key key) { return _keysDown & Bit(key); }
+    static bool GetBackKeyDown() { return GetKeyDown(Key::Back); }
     // A pointer went down this frame, wherever it landed.
     static bool GetPointerDown() { return _pointerDown; }
     static Vector2 pointerPosition() { return _pointerPosition; }
 
     static void PushPointer(PointerEvent event);
-    static void PushBackKey();
+    static void PushKey(Key key);
+    static void PushBackKey() { PushKey(Key::Back); }
 
     // Routes the queued events to their targets; flags hold until the next call.
     static void BeginFrame();
@@ -51,7 +56,10 @@ public:
     static PointerTarget* TopTargetAt(Vector2 p);
 
 private:
-    static inline bool _backDown = false, _pointerDown = false;
+    static unsigned Bit(Key key) { return 1u << static_cast<unsigned>(key); }
+
+    static inline unsigned _keysDown = 0; // one bit per Key
+    static inline bool _pointerDown = false;
     static inline Vector2 _pointerPosition;
 };
 

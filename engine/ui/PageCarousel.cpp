@@ -112,6 +112,8 @@ void PageCarousel::OnPointerUp(const PointerEvent& e) {
         std::abs(moved) >= kFlickMinDistance && (velocity < 0) == (moved > 0))
         target = ClampPage(_dragStartPage + (moved > 0 ? 1 : -1));
     SnapTo(target);
+    // Measured on the pointer, not the pages, which do not move at either end.
+    if (std::abs(_pointerX - _dragStartX) < kFlickMinDistance) onTap.Invoke();
 }
 
 void PageCarousel::Sample(float x) {

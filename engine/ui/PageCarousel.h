@@ -29,8 +29,12 @@ public:
     float snapRate = 12;    // per second: how fast the remaining distance closes
 
     Signal<int> onPageChanged;
+    // A press and release with the pointer kept within a flick's minimum distance: a tap,
+    // which turns no page by itself.
+    Signal<> onTap;
 
     int currentPage() const { return _page; }
+    int targetPage() const { return _target; } // the page a snap under way ends on
     int pageCount() const;
     bool moving() const { return _dragging || _snapping; }
     // Scrolls to `page` (clamped); before the carousel starts, sets the starting page.

@@ -358,6 +358,58 @@ TEST_F(TutoTest, ASwipeTurnsThePage) {
     EXPECT_EQ(d->titleTxt->text, "Aim for the gap");
 }
 
+// A desktop newcomer has no swipe: a click on the page or a dot, or a key, must turn it too.
+TEST_F(TutoTest, ClicksOnThePageOrADotAndKeysTurnThePages) {
+    TutoDialog* d = Open();
+    const Vector2 centre = CanvasPoint(Child(*d, "scroll"));
+    struct Step {
+        const char* action; // "tap", "dot<n>" (1-based) or a key name
+        int page;           // where it settles
+    };
+    const Step steps[] = {
+        {"tap", 1},   {"tap", 2},   {"tap", 2},                             // the last page stays
+        {"dot1", 0},  {"dot3", 2},  {"dot2", 1}, {"Left", 0},  {"Left", 0}, // the first page stays
+        {"Right", 1}, {"Space", 2}, {"Left", 1}, {"Enter", 2},
+    };
+    for (const Step& s : steps) {
+        const std::string action = s.action;
+        if (action == "tap") {
+            Tap(centre);
+        } else if (action.starts_with("dot")) {
+            Tap(CanvasPoint(Child(*d, action.c_str())));
+        } else {
+            Input::PushKey(action == "Left"    ? Key::Left
+                           : action == "Right" ? Key::Right
+                           : action == "Space" ? Key::Space
+                                               : Key::Enter);
+            Frame();
+        }
+        Settle(d);
+        EXPECT_EQ(Carousel(d)->currentPage(), s.page) << "after " << action;
+        std::string dots = "...";
+        dots[static_cast<std::size_t>(s.page)] = 'o';
+        EXPECT_EQ(Dots(d), dots) << "after " << action;
+    }
+    EXPECT_EQ(TutoCheck(), 0) << "no key closed it on the way";
+
+    // Under another dialog a key reaches that one, not the pages.
+    auto* above = manager().CreateDialog<TestDialog>("TestDialog");
+    Frame();
+    Input::PushKey(Key::Left);
+    Frame();
+    Settle(d);
+    EXPECT_EQ(Carousel(d)->currentPage(), 2);
+    manager().CloseDialog(above);
+    Frame();
+
+    // On the last page, with the start button shown, Enter presses it.
+    auto states = Watch(d);
+    Input::PushKey(Key::Enter);
+    Frame();
+    EXPECT_EQ(TutoCheck(), 1);
+    EXPECT_EQ(*states, (std::vector<UIDialog::DialogState>{UIDialog::DialogState::OnClosed}));
+}
+
 TEST_F(TutoTest, TheStartButtonClosesItAndRecordsItOnce) {
     EXPECT_EQ(TutoCheck(), 0);
     TutoDialog* d = Open();
@@ -383,7 +435,9 @@ public:
     void DoBackButton() override {}
 };
 
-TEST_F(TutoTest, TheBackKeyClosesItEvenUnderAnotherDialog) {
+// Under another dialog the tutorial does not hear the key: a press acts on the top dialog only,
+// even one that ignores it, or one press could close two dialogs at once.
+TEST_F(TutoTest, TheBackKeyClosesItOnlyOnTop) {
     RegisterDialog<DeafDialog>("DeafDialog", false);
     TutoDialog* d = Open();
     auto states = Watch(d);
@@ -392,11 +446,18 @@ TEST_F(TutoTest, TheBackKeyClosesItEvenUnderAnotherDialog) {
     ASSERT_FALSE(manager().IsTopDialog(d));
     Input::PushBackKey();
     Frame();
+    EXPECT_TRUE(states->empty() || states->back() != UIDialog::DialogState::OnClosed);
+    EXPECT_EQ(TutoCheck(), 0);
+    EXPECT_EQ(manager().dialogs.size(), 2);
+
+    manager().CloseDialog(above);
+    Frame();
+    Input::PushBackKey();
+    Frame();
     EXPECT_EQ(states->back(), UIDialog::DialogState::OnClosed);
     EXPECT_EQ(TutoCheck(), 1);
     EXPECT_EQ(sent.back(), "FN_TutoEnd");
-    EXPECT_EQ(manager().dialogs.size(), 1) << "the tutorial's own close only";
-    EXPECT_EQ(manager().GetTopDialog(), above);
+    EXPECT_TRUE(manager().dialogs.empty());
 }
 
 // ---- Confirmation -------------------------------------------------------------------------

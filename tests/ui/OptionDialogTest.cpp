@@ -15,8 +15,10 @@
 #include "support/AudioTestFiles.h"
 #include "support/TempDir.h"
 #include "ui/CheerUpDialog.h"
+#include "ui/ConfirmDialog.h"
 #include "ui/CreditDialog.h"
 #include "ui/LoadingPanel.h"
+#include "ui/StringSetter.h"
 #include "ui/TutoDialog.h"
 #include "ui/ingameOptionDialog.h"
 
@@ -328,9 +330,16 @@ protected:
         return options ? static_cast<UIDialog*>(OpenDialog<OptionDialog>()) : lobby;
     }
     static bool Spinning() { return LoadingPanel::Current() != nullptr; }
+    // The text of the notice on top, or "" when the top dialog is none.
+    static std::string Notice() {
+        auto* notice = dynamic_cast<ConfirmDialog*>(UIDialogManager::instance()->GetLastDialog());
+        return notice ? notice->mainText->text : "";
+    }
 };
 
-TEST_F(CloudTest, BeforeSignInTheCloudButtonsDoNothing) {
+// Before sign-in the restore reads nothing, and a silent button would look broken: a notice
+// says why.
+TEST_F(CloudTest, BeforeSignInTheCloudButtonsReadNothingAndSaySo) {
     for (bool options : {false, true}) {
         SCOPED_TRACE(options ? "options" : "lobby");
         UIDialog* dialog = Open(options);
@@ -340,12 +349,16 @@ TEST_F(CloudTest, BeforeSignInTheCloudButtonsDoNothing) {
         EXPECT_EQ(log.Count("####> AuthenticationComplete"), 0);
         EXPECT_FALSE(Spinning());
         EXPECT_FALSE(CloudSave::instance()->OnReadCloudDataCompleted);
-        manager().CloseDialog(dialog);
+        EXPECT_EQ(Notice(), StringSetter::LoadTextFromKey("str.cloud.signin"));
+        EXPECT_EQ(Notice().rfind('!', 0), std::string::npos) << "a missing key";
+        while (UIDialog* last = manager().GetLastDialog())
+            manager().CloseDialog(last);
         Frame();
     }
 }
 
-TEST_F(CloudTest, SignedInAReadThatBringsNothingHidesTheSpinner) {
+// A read that brings nothing used to end in silence; a notice now says there was nothing.
+TEST_F(CloudTest, SignedInAReadThatBringsNothingHidesTheSpinnerAndSaysSo) {
     SignIn();
     // The one read of this installation was spent: the read reports nothing at once.
     QorvLib::QorvGameProperty::instance()->SetBool("did_checked_cloud_data", true, false);
@@ -367,6 +380,9 @@ TEST_F(CloudTest, SignedInAReadThatBringsNothingHidesTheSpinner) {
         EXPECT_EQ(log.Count("####> OnRead Bin data"), 0);
         Frame();
         EXPECT_FALSE(Spinning());
+        EXPECT_EQ(Notice(), StringSetter::LoadTextFromKey("str.cloud.empty"));
+        manager().CloseDialog(manager().GetLastDialog());
+        Frame();
         EXPECT_EQ(manager().GetTopDialog(), dialog);
     }
 }

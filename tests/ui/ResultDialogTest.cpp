@@ -238,6 +238,22 @@ TEST_F(ResultTest, TheRetryAsksForARatingOnlyWhenItsRuleSaysSo) {
     }
 }
 
+TEST_F(ResultTest, TheBackKeyOnTheRatingPromptAnswersThePromptAlone) {
+    user()[UserData::IsConfirmReiviewDialog] = 0;
+    user()[UserData::BestScoreCount] = 3;
+    user()[UserData::GamePlayPerDay] = 0;
+    Result(0)->OnBtnRetry();
+    ASSERT_EQ(Open<ReviewDialog>().size(), 1u);
+    Step(1);
+    Input::PushBackKey();
+    Step(1);
+    EXPECT_TRUE(Open<ReviewDialog>().empty());
+    EXPECT_EQ(user()[UserData::IsConfirmReiviewDialog], 2) << "answered later";
+    EXPECT_TRUE(LoginManager::instance()->Retry) << "the result's home did not fire";
+    Step(2);
+    EXPECT_EQ(reloads, 1);
+}
+
 TEST_F(ResultTest, AReviewDialogThatCannotBeMadeLetsTheRetryGoAhead) {
     Templates::Register("DialogPrefab/ReviewDialog", [](SceneObject&) {});
     user()[UserData::IsConfirmReiviewDialog] = 0;
@@ -291,12 +307,19 @@ TEST_F(ResultTest, HomeAndTheBackKeyReloadWithoutARetry) {
     EXPECT_EQ(reloads, 1);
     EXPECT_FALSE(LoginManager::instance()->Retry);
 
-    // The back key leaves the result even under an unlock notice (no top-dialog test).
+    // Under an unlock notice the first press closes the notice alone: a press acts on the top
+    // dialog only, and leaving the result under it would drop the notice unread.
     user()[UserData::ReviveCount] = 10;
     Result(0);
     ASSERT_EQ(Open<PlayerUnlockDialog>().size(), 1u);
     LoginManager::instance()->Retry = true;
     Step(1);
+    Input::PushBackKey();
+    Step(1);
+    EXPECT_TRUE(Open<PlayerUnlockDialog>().empty());
+    EXPECT_TRUE(LoginManager::instance()->Retry);
+    Step(1);
+    EXPECT_EQ(reloads, 1);
     Input::PushBackKey();
     Step(1);
     EXPECT_FALSE(LoginManager::instance()->Retry);

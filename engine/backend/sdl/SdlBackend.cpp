@@ -101,6 +101,25 @@ struct SdlBackend::Impl {
         if (up) fingers.erase(it);
     }
 
+    static void PushKey(SDL_Keycode code) {
+        switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Input::PushKey(Key::Back);
+        case SDLK_LEFT:
+            return Input::PushKey(Key::Left);
+        case SDLK_RIGHT:
+            return Input::PushKey(Key::Right);
+        case SDLK_SPACE:
+            return Input::PushKey(Key::Space);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Input::PushKey(Key::Enter);
+        default:
+            return;
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:
@@ -108,9 +127,7 @@ struct SdlBackend::Impl {
             closed = true;
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                Input::PushBackKey();
+            if (!e.key.repeat) PushKey(e.key.keysym.sym);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
