@@ -6,14 +6,12 @@
 
 // How a saved game on the service and this installation's entries come together. Progress
 // only grows, so the larger value wins whichever side holds it; settings are the player's
-// choice from the saved game. The rule of every entry is in one table in the .cpp.
+// choice from the saved game; which entry is which, the user data says
+// (UserDataManager::Grows).
 namespace CloudSaveMerge {
 
 using Type = UserDataManager::UserDataType;
 using Values = std::map<Type, double>;
-
-enum class Rule { Grows, FollowsCloud };
-Rule RuleOf(Type type);
 
 struct Result {
     Values values;

@@ -19,33 +19,35 @@ namespace {
 // What each entry may hold. Anything else, from a damaged entry or a cloud copy, reads as the
 // entry's default: the readers (the carousel, the switches, the unlocks) trust these ranges.
 // Counts and bests stay far below int's range, so their whole part always converts.
+// `grows`: progress, which only goes up; the rest are the player's settings.
 struct Domain {
     Type type;
     double low, high;
     bool whole;
     double fallback;
+    bool grows;
 };
 constexpr double kMostCounted = 1e9;
 constexpr Domain kDomains[] = {
-    {Type::FirstLogin, 0, 1, true, 0},
-    {Type::BgmVolume, 0, 1, false, 1},
-    {Type::SoundVolume, 0, 1, false, 1},
-    {Type::IsVibrate, 0, 1, true, 1},
-    {Type::Language, 0, 1, true, 0}, // the fallback is the device's language, see Fallback()
-    {Type::BestScore, 0, kMostCounted, false, 0},
-    {Type::IsConfirmReiviewDialog, 0, 2, true, 0},
-    {Type::Day, 0, 32, true, 0}, // 32: "later" on the 31st
-    {Type::BestScoreCount, 0, kMostCounted, true, 0},
-    {Type::GamePlayPerDay, 0, kMostCounted, true, 0},
-    {Type::TutoCheck, 0, 1, true, 0},
-    {Type::Skin1, 0, 1, true, 0},
-    {Type::Skin2, 0, 1, true, 0},
-    {Type::Skin3, 0, 1, true, 0},
-    {Type::Skin4, 0, 1, true, 0},
-    {Type::ReviveCount, 0, kMostCounted, true, 0},
-    {Type::IsOpenCrazyMode, 0, 1, true, 0},
-    {Type::CurrentCharacter, 0, kMostCounted, true, 0}, // and it must name a character
-    {Type::BestScoreInCrazyMode, 0, kMostCounted, false, 0},
+    {Type::FirstLogin, 0, 1, true, 0, true},
+    {Type::BgmVolume, 0, 1, false, 1, false},
+    {Type::SoundVolume, 0, 1, false, 1, false},
+    {Type::IsVibrate, 0, 1, true, 1, false},
+    {Type::Language, 0, 1, true, 0, false}, // the fallback is the device's language, see Fallback()
+    {Type::BestScore, 0, kMostCounted, false, 0, true},
+    {Type::IsConfirmReiviewDialog, 0, 2, true, 0, true},
+    {Type::Day, 0, 32, true, 0, false}, // 32: "later" on the 31st
+    {Type::BestScoreCount, 0, kMostCounted, true, 0, true},
+    {Type::GamePlayPerDay, 0, kMostCounted, true, 0, true},
+    {Type::TutoCheck, 0, 1, true, 0, true},
+    {Type::Skin1, 0, 1, true, 0, true},
+    {Type::Skin2, 0, 1, true, 0, true},
+    {Type::Skin3, 0, 1, true, 0, true},
+    {Type::Skin4, 0, 1, true, 0, true},
+    {Type::ReviveCount, 0, kMostCounted, true, 0, true},
+    {Type::IsOpenCrazyMode, 0, 1, true, 0, true},
+    {Type::CurrentCharacter, 0, kMostCounted, true, 0, false}, // and it must name a character
+    {Type::BestScoreInCrazyMode, 0, kMostCounted, false, 0, true},
 };
 
 constexpr bool CoversEveryEntry() {
@@ -81,6 +83,10 @@ bool InDomain(Type type, double value) {
 }
 
 } // namespace
+
+bool UserDataManager::Grows(UserDataType type) {
+    return DomainOf(type).grows;
+}
 
 // The default itself is always accepted, so an empty character table does not warn on 0.
 double UserDataManager::Checked(UserDataType type, double value) {

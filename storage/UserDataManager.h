@@ -41,6 +41,8 @@ public:
     // The stored name of an entry ("BestScore"); empty for a number that is no entry.
     static std::string_view NameOf(UserDataType type);
     static bool FromName(std::string_view name, UserDataType& out);
+    // Progress (bests, unlocks, counters, first-run flags) only grows; the rest are settings.
+    static bool Grows(UserDataType type);
 
     // `manager[UserDataType::BestScore]` reads; assigning writes with a cloud save.
     class Item {
