@@ -18,8 +18,6 @@ using State = PlayerControl::PlayerState;
 
 // Where a bounce goes when no obstacle has been passed yet.
 constexpr eng::Vector3 kBounceWithoutPreObstacle{0, -500, 0};
-// The ring pictures are solid only from this fraction of their radius outwards.
-constexpr float kBandInner = 0.8f;
 
 ObstacleControl* Course() {
     auto* registry = PlayGameStaticData::StaticData;
@@ -89,7 +87,7 @@ bool ObstacleCircle::Touches(float sharkWidth, eng::Vector3 d, float b, float fi
                              bool clockwise, float rotation) {
     d.z = 0;
     const float r = sharkWidth / 2;
-    const float inner = kBandInner * b;
+    const float inner = ObstacleCircle::kBandInner * b;
     if (b <= 0 || r <= 0 || fillAmount <= 0) return false;
     const float m = d.magnitude();
     if (m >= b + r || m <= inner - r) return false; // clear of the band all round

@@ -11,6 +11,8 @@ class PlayerControl;
 // tests the dashing player against the solid part of its radial fill.
 class ObstacleCircle : public eng::Component {
 public:
+    // The ring pictures are drawn, and hit, only from this fraction of their radius outwards.
+    static constexpr float kBandInner = 0.8f;
     enum class CircleType { Common = 0, Thorn = 1 };
 
     int _RandomDirection = 1;

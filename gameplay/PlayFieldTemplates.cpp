@@ -12,9 +12,6 @@
 #include <string>
 
 namespace {
-// The ring pictures are drawn only in the band from 0.8 of their radius outwards.
-constexpr float kRingInnerRadius = 0.8f;
-
 eng::Image* AddImage(eng::SceneObject& object, std::string_view picture) {
     auto* image = object.AddComponent<eng::Image>();
     image->sprite = Dovr::ResourceUtils::ChangeSprite(picture);
@@ -31,7 +28,7 @@ void AddRing(eng::SceneObject& obstacle, std::string name, std::string_view pict
         arc->transform().SetLocalRotation(180.0f * static_cast<float>(i));
         eng::Image* image = AddImage(*arc, picture);
         image->type = eng::Image::Type::Filled;
-        image->ringInnerRadius = kRingInnerRadius;
+        image->ringInnerRadius = ObstacleCircle::kBandInner;
         arc->AddComponent<ObstacleCircle>()->_image = image;
     }
 }
