@@ -60,11 +60,14 @@ EngineConfig& InForce() {
     static EngineConfig config = WithDefaults({});
     return config;
 }
+
+std::uint64_t g_generation = 0;
 } // namespace
 
 void Configure(const EngineConfig& config) {
     Log::SetLevel(config.logLevel); // first, so that what follows logs at the level asked for
     InForce() = WithDefaults(config);
+    ++g_generation;
     if (config.seed) Random::Seed(*config.seed);
     // Without their overrides these read the configuration, and forget what they cached.
     Device::SetDataDirectory(std::nullopt);
@@ -78,6 +81,10 @@ void Configure(const EngineConfig& config) {
 
 const EngineConfig& Configuration() {
     return InForce();
+}
+
+std::uint64_t ConfigurationGeneration() {
+    return g_generation;
 }
 
 } // namespace eng

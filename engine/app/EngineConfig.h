@@ -48,7 +48,6 @@ struct EngineConfig {
         std::string regular; // file name; the first folder holding it gives both faces
         std::string bold;    // in that folder; empty or missing: bold texts use the regular face
         std::string installHint; // named in the error logged when no folder holds `regular`
-        bool operator==(const Fonts&) const = default;
     };
     Fonts fonts;
 
@@ -90,5 +89,8 @@ void Configure(const EngineConfig& config);
 // components). A program that
 // never called Configure() reads the defaults.
 const EngineConfig& Configuration();
+// Counts the Configure() calls: what keeps something made from the configuration (the fonts)
+// compares this number, not the record, to tell whether to make it again.
+std::uint64_t ConfigurationGeneration();
 
 } // namespace eng

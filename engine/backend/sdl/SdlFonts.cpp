@@ -22,7 +22,10 @@ std::string Tried(const EngineConfig::Fonts& fonts) {
 
 SdlFonts& SdlFonts::Instance() {
     static SdlFonts fonts;
-    fonts.Load(Configuration().fonts);
+    if (!fonts._generation || *fonts._generation != ConfigurationGeneration()) {
+        fonts._generation = ConfigurationGeneration();
+        fonts.Load(Configuration().fonts);
+    }
     return fonts;
 }
 
@@ -37,9 +40,6 @@ SdlFonts::~SdlFonts() {
 }
 
 void SdlFonts::Load(const EngineConfig::Fonts& fonts) {
-    if (_tried && fonts == _loaded) return;
-    _tried = true;
-    _loaded = fonts;
     Close();
     if (!_ttf) return;
     if (fonts.regular.empty() || fonts.folders.empty()) {

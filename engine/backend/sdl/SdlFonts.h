@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace eng::sdl {
@@ -34,8 +35,7 @@ private:
     void Close();
 
     Face _regular, _bold;
-    EngineConfig::Fonts _loaded;
-    bool _tried = false;
+    std::optional<std::uint64_t> _generation; // of the configuration the faces come from
     bool _ttf = false;
 };
 
