@@ -4,6 +4,7 @@
 #include "engine/app/Engine.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMetrics.h"
@@ -94,5 +95,26 @@ TEST_F(NoticeScreenshot, Confirmations) {
             Frames(2);
             Shoot(*dialog, s.name, language);
         }
+    }
+}
+
+// Drawn as a desktop player sees it after one click on the first page.
+TEST_F(NoticeScreenshot, TutorialSecondPageAfterAClick) {
+    for (int language : {0, 1}) {
+        Begin(language);
+        auto* dialog = UIDialogManager::instance()->CreateDialog<TutoDialog>();
+        ASSERT_NE(dialog, nullptr);
+        Frames(2);
+        auto* carousel = dialog->gameObject().GetComponentInChildren<PageCarousel>();
+        const Vector2 at = carousel->transform().position().xy();
+        Input::PushPointer({PointerEvent::Phase::Down, 0, at});
+        Frames(1);
+        Input::PushPointer({PointerEvent::Phase::Up, 0, at});
+        for (int i = 0; i < 120 && (i == 0 || carousel->moving()); ++i)
+            Frames(1);
+        ASSERT_FALSE(carousel->moving());
+        EXPECT_EQ(carousel->currentPage(), 1);
+        Frames(1); // the settled page drawn
+        Shoot(*dialog, "TutoDialog_afterClick", language);
     }
 }
