@@ -7,17 +7,18 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/LayoutKit.h"
 #include "ui/LoadingPanel.h"
 #include "ui/OnBtnClose.h"
 
 namespace {
-constexpr eng::Color kDim = {0, 0, 0, 0.6f};
 constexpr eng::Color kSpinnerTint = {1.0f, 0.78f, 0.3f, 1}; // the warm accent of the art
 
 // A full-rectangle dim layer whose button catches taps; `closes` makes a tap close the dialog.
 void DimLayer(eng::SceneObject& object, bool closes) {
     eng::RectTransform::StretchOver(object);
-    object.AddComponent<eng::Image>()->color = kDim;
+    object.AddComponent<eng::Image>()->color = layout::kDim;
     auto* button = object.AddComponent<eng::Button>();
     button->pressedColor = eng::Color::white(); // a tap on the dim layer shows no press
     if (closes) {
@@ -47,6 +48,13 @@ void BuildSpinner(eng::SceneObject& root) {
         image->ringInnerRadius = 0.7f;
     }
     panel->Procceed = image;
+
+    // A wait of up to half a minute (the first sign-in) reads better with words under the turn.
+    eng::SceneObject* caption = layout::Box(root, "Caption", {480, 56}, {0, -110});
+    eng::Text* text = layout::Label(*caption, 30, layout::kPaleBlue);
+    text->alignment = eng::Text::Alignment::MiddleCenter;
+    text->shrinkToFit = true;
+    layout::SetKey(*caption, "str.loading");
 }
 } // namespace
 

@@ -33,7 +33,8 @@ TEST_F(DialogTest, TheSpinnerTurnsOnRealTimeAndIgnoresTheBackKey) {
     LoadingPanel::Show();
     LoadingPanel* panel = LoadingPanel::Current();
     ASSERT_TRUE(panel->Procceed);
-    EXPECT_EQ(panel->transform().childCount(), 2) << "its own backdrop, none added";
+    EXPECT_EQ(panel->transform().childCount(), 3)
+        << "its own backdrop, spinner and caption; none added";
     Step(1);
     Time::SetTimeScale(0);
     const float before = panel->Procceed->transform().localRotation();
