@@ -99,10 +99,6 @@ void OptionDialog::BtnLanguage() {
     User()[Type::Language] = User()[Type::Language] > 0 ? 0 : 1;
 }
 
-void OptionDialog::BtnNoti() {
-    PlayClickSound();
-}
-
 void OptionDialog::BtnTOS() {
     eng::Device::OpenURL(eng::Device::Language() == "ko" ? links().termsKorean
                                                          : links().termsEnglish);

@@ -43,7 +43,6 @@ public:
     void BtnSfx();
     void BtnVibrate();
     void BtnLanguage();
-    void BtnNoti();
     void BtnTOS();
     void BtnCs();
     void BtnHelp();
