@@ -1,8 +1,10 @@
 #include "data/Setting.h"
 
+#include "data/ValueRanges.h"
 #include "engine/core/Log.h"
 
 #include <set>
+#include <sstream>
 
 namespace Dovr {
 namespace {
@@ -19,9 +21,15 @@ SpreadDictinaryTemplete<Setting>& SettingData::_settings() {
 
 float SettingData::GetValue(std::string_view key) {
     if (const Setting* setting = Get(key)) return setting->value;
-    if (ReportedMissing().emplace(key).second)
-        eng::Log::Error("Missing setting row: " + std::string(key) + " (read as 0)");
-    return 0;
+    // 0 where the game can play it; a missing bounce speed read as 0 would never end a bounce.
+    const ValueRange* range = SettingRange(key);
+    const float value = range ? static_cast<float>(range->Clamp(0)) : 0;
+    if (ReportedMissing().emplace(key).second) {
+        std::ostringstream text;
+        text << "Missing setting row: " << key << " (read as " << value << ")";
+        eng::Log::Error(text.str());
+    }
+    return value;
 }
 
 void SettingData::ClearForTests() {

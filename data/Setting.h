@@ -21,7 +21,8 @@ public:
     void Init() override { _settings().AddAll(settings); }
 
     static const Setting* Get(std::string_view key) { return _settings().Get(key); }
-    // The value under `key`; a missing row is a data fault: logged once per key, read as 0.
+    // The value under `key`; a missing row is a data fault: logged once per key, read as 0, or
+    // as the nearer end of the key's range when 0 is outside it.
     static float GetValue(std::string_view key);
 
     static SpreadDictinaryTemplete<Setting>& _settings();

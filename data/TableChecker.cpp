@@ -9,6 +9,8 @@
 #include "data/StringForUI.h"
 #include "data/TableLoader.h"
 #include "data/UserDataSource.h"
+#include "engine/render/SpriteLoader.h"
+#include "engine/resources/Resources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -95,91 +97,53 @@ struct Band {
     std::string at;
 };
 
-// The bands must cover every score from 0 up; overlaps are allowed (the first row wins).
-void CheckCoverage(std::vector<Band> bands, std::string_view table, Problems& problems) {
+// The bands must cover every score from 0 up, each score once: where two overlap, the first in
+// load order hides part of the other.
+void CheckBands(std::vector<Band> bands, std::string_view table, std::string_view lowField,
+                Problems& problems) {
     std::erase_if(bands, [&](const Band& band) {
         if (band.min <= band.max) return false;
         problems.push_back(band.at + "the lowest score is above the highest");
         return true;
     });
-    std::sort(bands.begin(), bands.end(),
-              [](const Band& a, const Band& b) { return a.min < b.min; });
+    std::stable_sort(bands.begin(), bands.end(),
+                     [](const Band& a, const Band& b) { return a.min < b.min; });
+    auto place = [](const Band& band) { return band.at.substr(0, band.at.size() - 2); };
     const std::int64_t top = std::numeric_limits<std::int32_t>::max();
-    std::int64_t next = 0; // lowest score not yet covered
-    std::string after;
+    std::int64_t next = 0;       // lowest score not yet covered
+    const Band* reach = nullptr; // the band reaching highest so far
     auto gap = [&](std::int64_t to) {
         problems.push_back(std::string(table) + ": no row covers the scores " +
                            std::to_string(next) + " to " + std::to_string(to) +
-                           (after.empty() ? "" : " (after " + after + ")"));
+                           (reach ? " (after " + place(*reach) + ")" : ""));
     };
     for (const Band& band : bands) {
-        if (band.max < next) continue;
-        if (band.min > next) gap(band.min - 1);
-        next = band.max + 1;
-        after = band.at.substr(0, band.at.size() - 2);
+        if (reach && band.min <= reach->max)
+            problems.push_back(band.at + "field \"" + std::string(lowField) + "\" " +
+                               std::to_string(band.min) + " lies in the band of " + place(*reach) +
+                               " (" + std::to_string(reach->min) + " to " +
+                               std::to_string(reach->max) + "); score bands must not overlap");
+        else if (band.min > next)
+            gap(band.min - 1);
+        if (!reach || band.max > reach->max) reach = &band;
+        next = reach->max + 1;
     }
     if (next <= top) gap(top);
 }
-
-void CheckPercent(const std::string& at, std::string_view field, std::int32_t value,
-                  Problems& problems) {
-    if (value < 0 || value > 100)
-        problems.push_back(at + "\"" + std::string(field) + "\" is " + std::to_string(value) +
-                           ", not a percentage from 0 to 100");
-}
-
-struct SettingRule {
-    std::string_view key;
-    float lowest;
-    bool inclusive;
-    std::string_view why;
-};
-
-// Settings that divide, scale or time something and so must stay above a floor.
-constexpr SettingRule SettingFloors[] = {
-    {"Return_Speed", 0, false, "the bounce back never moves"},
-    {"Fever_time", 0, false, "the fever gauge divides by it"},
-    {"Fever_gauge_max", 0, false, "the fever gauge divides by it"},
-    {"familyshark_appearance_interval", 1, true, "the cheer-up sharks divide the score by it"},
-    {"Circle_size_small", 0, false, "ring collision divides by the ring radius"},
-    {"Circle_size_mid", 0, false, "ring collision divides by the ring radius"},
-    {"Circle_size_large", 0, false, "ring collision divides by the ring radius"},
-    {"Gap_Between_Obstacles", 0, false, "obstacles would stack on each other"},
-    {"Die_time_stop", 0, false, "the waiting limit would end every wait at once"},
-    {"Die_time_stop_hard", 0, false, "the waiting limit would end every wait at once"},
-};
 
 void CheckSettings(const Keyed<Setting>& settings, Problems& problems) {
     for (std::string_view key : RequiredSettingKeys) {
         if (!settings.contains(key))
             problems.push_back("SettingData: setting \"" + std::string(key) + "\" is missing");
     }
-    for (const SettingRule& rule : SettingFloors) {
-        auto it = settings.find(rule.key);
-        if (it == settings.end()) continue;
-        const float value = it->second->record->value;
-        if (rule.inclusive ? value >= rule.lowest : value > rule.lowest) continue;
-        std::ostringstream text;
-        text << it->second->at << "\"" << rule.key << "\" is " << value << " but must be "
-             << (rule.inclusive ? "at least " : "above ") << rule.lowest << ": " << rule.why;
-        problems.push_back(text.str());
-    }
+    // Each value's own range is checked as the rows are read; what is left is the pairs.
     for (auto [low, high] : {std::pair{"Object_size_min", "Object_size_max"},
                              std::pair{"Object_size_min_hard", "Object_size_max_hard"}}) {
         auto lo = settings.find(low), hi = settings.find(high);
         if (lo == settings.end() || hi == settings.end()) continue;
-        const float a = lo->second->record->value, b = hi->second->record->value;
-        if (a <= 0 || a > b || b > 360)
-            problems.push_back(lo->second->at + "arc lengths \"" + low + "\" .. \"" + high +
-                               "\" must satisfy 0 < min <= max <= 360 degrees");
-    }
-    for (std::string_view key : {"Star_appar_chance", "Shark_appar_chance"}) {
-        if (auto it = settings.find(key); it != settings.end()) {
-            const float v = it->second->record->value;
-            if (v < 0 || v > 100)
-                problems.push_back(it->second->at + "\"" + std::string(key) +
-                                   "\" must be a percentage from 0 to 100");
-        }
+        if (lo->second->record->value > hi->second->record->value)
+            problems.push_back(lo->second->at + "arc length \"" + low + "\" is above \"" + high +
+                               "\"");
     }
 }
 
@@ -190,19 +154,6 @@ void CheckBalance(const Rows<Mode>& rows, std::string_view table, const Keyed<Se
     std::set<std::string> reported;
     for (const auto& [row, at] : rows) {
         bands.push_back({row->score_min, row->score_max, at});
-        for (auto [field, value] : {std::pair{"prob_s", row->prob_s},
-                                    {"prob_m", row->prob_m},
-                                    {"prob_l", row->prob_l},
-                                    {"prob_twice", row->prob_twice},
-                                    {"prob_2layer", row->prob_2layer},
-                                    {"thorn_prob", row->thorn_prob},
-                                    {"rotation_dir1", row->rotation_dir1},
-                                    {"rotation_dir2", row->rotation_dir2}})
-            CheckPercent(at, field, value, problems);
-        if (row->rotation_speed < 0) {
-            problems.push_back(at + "\"rotation_speed\" must be a level of 0 or more");
-            continue;
-        }
         for (int level = 0; level <= row->rotation_speed; ++level) {
             const std::string key = Mode::RotationSpeedKey(level);
             if (!settings.contains(key) && reported.insert(key).second)
@@ -210,7 +161,7 @@ void CheckBalance(const Rows<Mode>& rows, std::string_view table, const Keyed<Se
                                    " but setting \"" + key + "\" is missing");
         }
     }
-    CheckCoverage(std::move(bands), table, problems);
+    CheckBands(std::move(bands), table, "score_min", problems);
 }
 
 // A key some code or table names, and who names it.
@@ -219,18 +170,34 @@ struct TextUse {
     std::string by;
 };
 
+// A picture the game loads by resource path: one of the sprite files under `assets`.
+bool PictureExists(const fs::path& assets, std::string_view path) {
+    std::error_code ec;
+    return std::any_of(std::begin(eng::PictureExtensions), std::end(eng::PictureExtensions),
+                       [&](std::string_view extension) {
+                           return fs::is_regular_file(
+                               assets / (std::string(path) + std::string(extension)), ec);
+                       });
+}
+
 template <class Row>
-void CheckMedals(const Rows<Row>& rows, std::string_view table, std::vector<TextUse>& uses,
-                 Problems& problems) {
+void CheckMedals(const Rows<Row>& rows, std::string_view table, const fs::path& assets,
+                 std::vector<TextUse>& uses, Problems& problems) {
     std::vector<Band> bands;
     for (const auto& [row, at] : rows) {
         bands.push_back({row->minScore, row->maxScore, at});
-        if (row->grade < 0) problems.push_back(at + "\"grade\" must not be negative");
         if (row->grade != 0 && row->speech.empty())
             problems.push_back(at + "a band with a grade needs a \"speech\" key");
         if (!row->speech.empty()) uses.push_back({row->speech, at + "speech"});
+        if (row->path.empty()) continue;
+        if (!eng::Resources::IsResourcePath(row->path))
+            problems.push_back(at + "field \"path\": \"" + row->path +
+                               "\" is no resource path (relative, inside the asset folder)");
+        else if (!PictureExists(assets, row->path))
+            problems.push_back(at + "field \"path\": no picture \"" + row->path +
+                               "\" in the asset folder " + assets.generic_string());
     }
-    CheckCoverage(std::move(bands), table, problems);
+    CheckBands(std::move(bands), table, "minScore", problems);
 }
 
 bool IsPlainIndex(const std::string& uid) {
@@ -280,10 +247,9 @@ void CheckPushes(const Rows<LocalPush>& rows, const Keyed<StringForUI>& strings,
                  std::vector<TextUse>& uses, Problems& problems) {
     for (const auto& [row, at] : rows) {
         const std::int32_t t = row->fireTime;
-        if (t < 0 || t > 235959 || (t / 100) % 100 > 59 || t % 100 > 59)
+        if ((t / 100) % 100 > 59 || t % 100 > 59)
             problems.push_back(at + "\"fireTime\" " + std::to_string(t) +
                                " is not a time of day HHMMSS");
-        if (row->fireDay < 0) problems.push_back(at + "\"fireDay\" must not be negative");
         // A message is a key when the table has it; a "str." text that is not one is a typo.
         if (strings.contains(row->message) || row->message.starts_with("str."))
             uses.push_back({row->message, at + "message"});
@@ -309,20 +275,35 @@ void CheckTexts(const Rows<StringForUI>& rows, const Keyed<StringForUI>& strings
 }
 } // namespace
 
+fs::path TableChecker::AssetFolderOf(const fs::path& dir) {
+    fs::path at = dir.lexically_normal();
+    if (!at.has_filename()) at = at.parent_path(); // a trailing separator
+    const fs::path folder(TableLoader::Folder);
+    for (auto part = folder.end(); part != folder.begin();) {
+        if (at.filename() != *--part) return dir;
+        at = at.parent_path();
+    }
+    return at.empty() ? fs::path(".") : at;
+}
+
 std::vector<std::string> TableChecker::Check(const fs::path& dir) {
+    return Check(dir, AssetFolderOf(dir));
+}
+
+std::vector<std::string> TableChecker::Check(const fs::path& dir, const fs::path& assets) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return {dir.string() + ": no such folder"};
     Problems problems;
-    const Assets assets = ReadFolder(dir, problems);
+    const Assets tables = ReadFolder(dir, problems);
 
-    const auto settingRows = Merge(assets, &SettingData::settings, problems);
-    const auto balances = Merge(assets, &BalanceData::balances, problems);
-    const auto hardBalances = Merge(assets, &BalanceForHardData::balanceForHards, problems);
-    const auto medals = Merge(assets, &MedalData::medals, problems);
-    const auto hardMedals = Merge(assets, &MedalForHardData::medalForHards, problems);
-    const auto characters = Merge(assets, &PlayerCharacterData::playerCharacters, problems);
-    const auto stringRows = Merge(assets, &StringForUIData::stringForUIs, problems);
-    const auto pushes = Merge(assets, &LocalPushData::localPushs, problems);
+    const auto settingRows = Merge(tables, &SettingData::settings, problems);
+    const auto balances = Merge(tables, &BalanceData::balances, problems);
+    const auto hardBalances = Merge(tables, &BalanceForHardData::balanceForHards, problems);
+    const auto medals = Merge(tables, &MedalData::medals, problems);
+    const auto hardMedals = Merge(tables, &MedalForHardData::medalForHards, problems);
+    const auto characters = Merge(tables, &PlayerCharacterData::playerCharacters, problems);
+    const auto stringRows = Merge(tables, &StringForUIData::stringForUIs, problems);
+    const auto pushes = Merge(tables, &LocalPushData::localPushs, problems);
     const auto settings = ByKey(settingRows);
     const auto strings = ByKey(stringRows);
 
@@ -333,8 +314,8 @@ std::vector<std::string> TableChecker::Check(const fs::path& dir) {
     CheckSettings(settings, problems);
     CheckBalance(balances, "BalanceData", settings, problems);
     CheckBalance(hardBalances, "BalanceForHardData", settings, problems);
-    CheckMedals(medals, "MedalData", uses, problems);
-    CheckMedals(hardMedals, "MedalForHardData", uses, problems);
+    CheckMedals(medals, "MedalData", assets, uses, problems);
+    CheckMedals(hardMedals, "MedalForHardData", assets, uses, problems);
     CheckCharacters(characters, uses, problems);
     CheckPushes(pushes, strings, uses, problems);
     CheckTexts(stringRows, strings, uses, problems);

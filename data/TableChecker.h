@@ -7,14 +7,22 @@
 namespace Dovr {
 
 // Checks a folder of table files before it ships: every file reads cleanly, every key the game
-// reads exists, balance rows and medal bands cover every score, character identifiers and
-// unlock entries are sound, every text exists in both languages, every reminder has a time of
-// day, and no divisor is zero. Reads the files directly; the class-wide indexes are untouched.
+// reads exists, every number lies in the range the game can play (ValueRanges.h), balance rows
+// and medal bands cover every score, character identifiers and unlock entries are sound, every
+// text exists in both languages and every reminder has a time of day. Reads the files directly;
+// the class-wide indexes are untouched.
 class TableChecker {
 public:
     // One line per problem, naming the file (relative to `dir`) and line where there is one;
-    // empty when the tables are fit to ship.
+    // empty when the tables are fit to ship. The pictures rows name are looked up in `assets`.
+    static std::vector<std::string> Check(const std::filesystem::path& dir,
+                                          const std::filesystem::path& assets);
+    // The same, with the pictures looked up in AssetFolderOf(dir).
     static std::vector<std::string> Check(const std::filesystem::path& dir);
+
+    // The asset folder the game would load `dir` from ("<assets>/" + TableLoader::Folder); a
+    // folder elsewhere is taken to hold its pictures itself.
+    static std::filesystem::path AssetFolderOf(const std::filesystem::path& dir);
 };
 
 } // namespace Dovr

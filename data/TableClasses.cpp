@@ -6,9 +6,11 @@
 #include "data/PlayerCharacter.h"
 #include "data/Setting.h"
 #include "data/StringForUI.h"
+#include "data/ValueRanges.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <variant>
 
 namespace Dovr {
@@ -133,10 +135,51 @@ bool MapColumns(const RawTable& raw, const TableReport& report,
     return ok;
 }
 
+std::string Number(double value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return std::string(text.data(), end);
+}
+
+// A setting's range depends on its key, a column's on the column.
+template <class Record>
+const ValueRange* RangeOf(const Record& record, std::string_view tableClass,
+                          std::string_view column) {
+    if constexpr (std::is_same_v<Record, Setting>)
+        return SettingRange(record.uid);
+    else
+        return ColumnRange(tableClass, column);
+}
+
+// A number outside what the game can play is read as the nearer end of its range.
+template <class Record>
+void BringIntoRange(const RawTable& raw, const RawTable::Row& row, std::size_t f,
+                    std::string_view cell, Record& record, const TableReport& adjusted) {
+    const auto& field = Schema<Record>::Fields[f];
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_reference_t<decltype(record.*member)>;
+            if constexpr (!std::is_same_v<Value, std::string>) {
+                const ValueRange* range = RangeOf(record, raw.className, field.name);
+                const double read = record.*member;
+                if (!range || range->Clamp(read) == read) return;
+                const double used = range->Clamp(read);
+                record.*member = static_cast<Value>(used);
+                const std::string subject = std::is_same_v<Record, Setting>
+                                                ? "setting \"" + record.uid + "\""
+                                                : "field \"" + std::string(field.name) + "\"";
+                adjusted(raw.At(row.line) + subject + " is " + std::string(TrimSpaces(cell)) +
+                         ", outside " + Number(range->lowest) + " to " + Number(range->highest) +
+                         " (" + std::string(range->use) + "); read as " + Number(used));
+            }
+        },
+        field.member);
+}
+
 template <class Record>
 std::optional<Record> ReadRow(const RawTable& raw, const RawTable::Row& row,
                               const std::array<std::size_t, Schema<Record>::Fields.size()>& cellOf,
-                              const TableReport& report) {
+                              const TableReport& report, const TableReport& adjusted) {
     for (std::size_t i = raw.headerCells; i < row.cells.size(); ++i) {
         if (!row.cells[i].empty()) {
             report(raw.At(row.line) + "the row has " + std::to_string(row.cells.size()) +
@@ -148,11 +191,13 @@ std::optional<Record> ReadRow(const RawTable& raw, const RawTable::Row& row,
     Record record{};
     bool ok = true;
     const auto& fields = Schema<Record>::Fields;
+    // Editors that trim trailing tabs drop empty last cells: read them as empty.
+    auto cellAt = [&](std::size_t f) {
+        return cellOf[f] < row.cells.size() ? std::string_view(row.cells[cellOf[f]])
+                                            : std::string_view();
+    };
     for (std::size_t f = 0; f < fields.size(); ++f) {
-        // Editors that trim trailing tabs drop empty last cells: read them as empty.
-        const std::string_view cell = cellOf[f] < row.cells.size()
-                                          ? std::string_view(row.cells[cellOf[f]])
-                                          : std::string_view();
+        const std::string_view cell = cellAt(f);
         std::string problem;
         if (!ReadCell(cell, fields[f], record, problem)) {
             report(raw.At(row.line) + "field \"" + std::string(fields[f].name) + "\": \"" +
@@ -168,17 +213,20 @@ std::optional<Record> ReadRow(const RawTable& raw, const RawTable::Row& row,
                "\" has spaces around the key; read as \"" + std::string(key) + "\"");
         record.uid = std::string(key);
     }
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        BringIntoRange(raw, row, f, cellAt(f), record, adjusted);
     return record;
 }
 
 template <class Table, class Record, std::vector<Record> Table::*List>
-std::unique_ptr<ScriptableObjInit> Build(const RawTable& raw, const TableReport& report) {
+std::unique_ptr<ScriptableObjInit> Build(const RawTable& raw, const TableReport& report,
+                                         const TableReport& adjusted) {
     std::array<std::size_t, Schema<Record>::Fields.size()> cellOf{};
     if (!MapColumns<Record>(raw, report, cellOf)) return nullptr;
     auto table = std::make_unique<Table>();
     table->source = raw.source;
     for (const auto& row : raw.rows) {
-        if (auto record = ReadRow<Record>(raw, row, cellOf, report)) {
+        if (auto record = ReadRow<Record>(raw, row, cellOf, report, adjusted)) {
             ((*table).*List).push_back(std::move(*record));
             table->lines.push_back(row.line);
         }

@@ -43,6 +43,13 @@ void TableLoader::ReportIgnoredFiles(const std::filesystem::path& dir, const std
 
 std::unique_ptr<ScriptableObjInit>
 TableLoader::Parse(std::string_view text, const std::string& source, const TableReport& report) {
+    return Parse(text, source, report, report);
+}
+
+std::unique_ptr<ScriptableObjInit> TableLoader::Parse(std::string_view text,
+                                                      const std::string& source,
+                                                      const TableReport& report,
+                                                      const TableReport& adjusted) {
     auto raw = ReadRawTable(text, source, report);
     if (!raw) return nullptr;
     const TableClass* tableClass = FindTableClass(raw->className);
@@ -51,16 +58,18 @@ TableLoader::Parse(std::string_view text, const std::string& source, const Table
                "\"; nothing in this file is loaded");
         return nullptr;
     }
-    return tableClass->build(*raw, report);
+    return tableClass->build(*raw, report, adjusted);
 }
 
 void TableLoader::LoadAssetDatas() {
     const TableReport logError = [](const std::string& problem) { eng::Log::Error(problem); };
+    const TableReport logWarning = [](const std::string& problem) { eng::Log::Warning(problem); };
     ReportIgnoredFiles(eng::Resources::Root() / Folder, std::string(Folder) + "/", logError);
     for (const auto& asset : eng::Resources::LoadAll<eng::TextAsset>(Folder)) {
         const std::string extension = asset->file().extension().string();
         if (!IsTableFile(asset->name(), extension)) continue;
-        if (auto table = Parse(asset->text, asset->path() + extension, logError)) table->Init();
+        if (auto table = Parse(asset->text, asset->path() + extension, logError, logWarning))
+            table->Init();
     }
 }
 

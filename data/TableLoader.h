@@ -18,7 +18,8 @@ public:
 
     // Every table asset under Folder, in path order; assets whose name contains "meta" are
     // skipped and files that look like tables but are not read are reported. Problems are logged as
-    // errors naming file, line and field; what can be read loads.
+    // errors naming file, line and field, numbers brought into their range as warnings; what can
+    // be read loads.
     static void LoadAssetDatas();
 
     // A table asset is a ".tsv" file whose name (without extension) has no "meta".
@@ -29,7 +30,13 @@ public:
     static void ReportIgnoredFiles(const std::filesystem::path& dir, const std::string& prefix,
                                    const TableReport& report);
     // One table file as an asset of its class, rows that cannot be read left out; none when
-    // nothing can be read. `source` names the file in the problems reported.
+    // nothing can be read. `source` names the file in the problems reported. A number outside
+    // its range (ValueRanges.h) is read as the nearer end and sent to `adjusted`.
+    static std::unique_ptr<ScriptableObjInit> Parse(std::string_view text,
+                                                    const std::string& source,
+                                                    const TableReport& report,
+                                                    const TableReport& adjusted);
+    // The same, with every problem sent to `report`.
     static std::unique_ptr<ScriptableObjInit>
     Parse(std::string_view text, const std::string& source, const TableReport& report);
 

@@ -118,7 +118,8 @@ std::shared_ptr<Sprite> SpriteFromBytes(std::string bytes, Sprite::Format format
 }
 
 void RegisterSpriteLoader() {
-    Resources::RegisterLoader<Sprite>({".svg", ".png"}, LoadFile);
+    Resources::RegisterLoader<Sprite>({std::begin(PictureExtensions), std::end(PictureExtensions)},
+                                      LoadFile);
 }
 
 } // namespace eng

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -12,7 +13,10 @@ namespace eng {
 // header is missing or broken. Needs no backend: headless runs load pictures the same way.
 std::shared_ptr<Sprite> SpriteFromBytes(std::string bytes, Sprite::Format format);
 
-// Makes Resources::Load<Sprite> read "<path>.svg", else "<path>.png".
+// The files a sprite path reads, in order of preference: "<path>.svg", else "<path>.png".
+inline constexpr std::string_view PictureExtensions[] = {".svg", ".png"};
+
+// Makes Resources::Load<Sprite> read the PictureExtensions.
 void RegisterSpriteLoader();
 
 } // namespace eng

@@ -147,6 +147,10 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::type_index kind,
     return out;
 }
 
+bool Resources::IsResourcePath(std::string_view path) {
+    return IsSafePath(path);
+}
+
 bool Resources::Exists(std::string_view path) {
     if (!IsSafePath(path)) return false;
     for (const auto& [kind, loader] : Reg().loaders) {

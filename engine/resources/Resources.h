@@ -71,6 +71,8 @@ public:
         return out;
     }
     static bool Exists(std::string_view path);
+    // Whether `path` is one a resource can have: relative, and never climbing out of the folder.
+    static bool IsResourcePath(std::string_view path);
     static void ClearCache();
 
 private:

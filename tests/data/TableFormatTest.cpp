@@ -129,20 +129,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenTableFile, testing::ValuesIn(BrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 
+// A negative whole number reads as one; a reminder cannot fire days ago, so the -3 read here is
+// then brought to the lowest day the game schedules (it used to load as -3, in the past).
 TEST(TableFormat, WholeNumbersAre32BitAndNeverFractions) {
     const Parsed parsed = ParseFile("#table LocalPushData\n"
                                     "uid\tfireDay\tfireTime\tmessage\n"
                                     "big\t2147483648\t0\tm\n"
                                     "half\t1.5\t0\tm\n"
                                     "ok\t-3\t 93000 \tm\n");
-    ASSERT_EQ(parsed.problems.size(), 2u);
+    ASSERT_EQ(parsed.problems.size(), 3u);
     EXPECT_TRUE(parsed.problems[0].starts_with(
         "f.tsv:3: field \"fireDay\": \"2147483648\" is not a whole number"));
     EXPECT_TRUE(parsed.problems[1].starts_with("f.tsv:4: field \"fireDay\": \"1.5\""));
+    EXPECT_TRUE(
+        parsed.problems[2].starts_with("f.tsv:5: field \"fireDay\" is -3, outside 0 to 365"))
+        << parsed.problems[2];
     auto* table = dynamic_cast<const Dovr::LocalPushData*>(parsed.table.get());
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->localPushs.size(), 1u);
-    EXPECT_EQ(table->localPushs[0].fireDay, -3);
+    EXPECT_EQ(table->localPushs[0].fireDay, 0);
     EXPECT_EQ(table->localPushs[0].fireTime, 93000);
 }
 
