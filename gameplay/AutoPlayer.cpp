@@ -24,21 +24,19 @@ bool AutoPlayer::DashHitsArc(const PlayerControl& player, const ObstacleObject& 
     const eng::Vector3 path = target.transform().localPosition() - shark.localPosition();
     const float v = PlayerControl::PLAYER_SPEED;
     const float duration = path.magnitude() / (v * v);
-    for (ObstacleCircle* arc : target.gameObject().GetComponentsInChildren<ObstacleCircle>()) {
-        if (!arc->_image) continue;
-        const eng::Vector3 start = shark.position() - arc->transform().position();
-        const float radius = arc->transform().lossyScale().x * arc->_Width * 0.5f;
+    return target.AnyArc([&](const ObstacleCircle& arc) {
+        if (!arc._image) return false;
+        const eng::Vector3 start = shark.position() - arc.transform().position();
+        const float radius = arc.transform().lossyScale().x * arc._Width * 0.5f;
         for (float t = 0; t <= duration + kStep; t += kStep) {
             const float p = duration > 0 ? std::min(1.0f, t / duration) : 1.0f;
-            const float turned =
-                arc->transform().rotation() + arc->_Speed * arc->_RandomDirection * t;
+            const float turned = arc.transform().rotation() + arc._Speed * arc._RandomDirection * t;
             if (ObstacleCircle::Touches(player._PlayerWorldSize, start + path * p, radius,
-                                        arc->_image->fillAmount, arc->_image->fillClockwise,
-                                        turned))
+                                        arc._image->fillAmount, arc._image->fillClockwise, turned))
                 return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 void AutoPlayer::Update() {

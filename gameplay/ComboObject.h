@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
 #include <cstdint>
@@ -9,7 +10,8 @@ class Text;
 }
 
 // The combo number that pops up for an arrival: fades out over about a second of game time
-// while it shrinks a point per frame, then hides itself ready for the next use.
+// while it shrinks a point of its font size per frame (by its text's scale), then hides itself
+// ready for the next use.
 class ComboObject : public eng::Component {
 public:
     eng::Ref<eng::Text> txt; // set on the template; the first text below when not
@@ -22,4 +24,5 @@ public:
 
 private:
     std::int32_t _originFontsize = 0;
+    eng::Vector3 _originScale = eng::Vector3::one();
 };

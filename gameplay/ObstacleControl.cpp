@@ -22,10 +22,6 @@ constexpr std::array<ObstacleControl::Palette, 3> kPalettes{{
     {"#8d4694", "#ff9f00", "#0089d9", "Ingame/bg_patten02"},
 }};
 
-// Dots are laid this far apart, and none closer than kDotClearance to the next obstacle.
-constexpr float kDotStep = 55;
-constexpr float kDotClearance = 40;
-
 eng::Transform* WorldContainer() {
     auto* registry = PlayGameStaticData::StaticData;
     return registry ? registry->_WroldTransform : nullptr;
@@ -115,11 +111,13 @@ void ObstacleControl::SetNextObstacle() {
     _obstacles.pop_front();
 }
 
+// The path that leaves the oldest passed obstacle goes with it: both its ends are behind.
 void ObstacleControl::DeleteUsedObstacle() {
     if (_removeObstacles.size() <= MaxCountForRemove - 1) return;
     eng::Ref<ObstacleObject> oldest = _removeObstacles.front();
     _removeObstacles.pop_front();
     if (oldest) eng::SceneObject::Destroy(&oldest->gameObject());
+    if (_pathDots) _pathDots->TakeBackOldestPath();
 }
 
 ObstacleObject* ObstacleControl::GetNextObstacleForCollision() const {
@@ -130,31 +128,20 @@ ObstacleObject* ObstacleControl::GetPreObstacle() const {
     return _removeObstacles.empty() ? nullptr : _removeObstacles.back().get();
 }
 
-// The dots are not tracked: they stay in the world container until the scene goes. Each is a
-// bare image, and the ones that have scrolled below the screen are switched off, so a long
-// run's dots do not slow its frames.
 void ObstacleControl::MakeLine(const ObstacleObject& beforeObject,
                                const ObstacleObject& nextObject) {
-    eng::Transform* dots = PathDots();
-    eng::Vector3 cursor = beforeObject.transform().localPosition();
-    const eng::Vector3 end = nextObject.transform().localPosition();
-    while (eng::Vector3::Distance(cursor, end) > kDotClearance) {
-        eng::SceneObject* dot = eng::SceneObject::Instantiate(_pathCircleTemplate, dots);
-        if (!dot) return; // logged by Instantiate; one line per path is enough
-        dot->transform().SetLocalPosition(cursor);
-        cursor += (end - cursor).normalized() * kDotStep;
-    }
+    if (PathDotCuller* dots = PathDots())
+        dots->LayPath(_pathCircleTemplate, beforeObject.transform().localPosition(),
+                      nextObject.transform().localPosition());
 }
 
 // The dots' own layer of the world container, at its origin and drawn beneath the obstacles
-// and the character.
-eng::Transform* ObstacleControl::PathDots() {
-    eng::Transform* world = WorldContainer();
-    if (!_pathDots && world) {
-        eng::SceneObject* layer = eng::SceneObject::Create("PathDots", world);
-        layer->AddComponent<PathDotCuller>();
-        _pathDots = &layer->transform();
-        _pathDots->SetAsFirstSibling();
+// and the character; a root of the scene, as the obstacles are, in a scene without one.
+PathDotCuller* ObstacleControl::PathDots() {
+    if (!_pathDots) {
+        eng::SceneObject* layer = eng::SceneObject::Create("PathDots", WorldContainer());
+        _pathDots = layer->AddComponent<PathDotCuller>();
+        layer->transform().SetAsFirstSibling();
     }
-    return _pathDots ? _pathDots.get() : world;
+    return _pathDots.get();
 }

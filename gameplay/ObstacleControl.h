@@ -12,9 +12,10 @@ class Camera;
 class Transform;
 } // namespace eng
 class ObstacleObject;
+class PathDotCuller;
 
 // The endless course: makes obstacles ahead of the player in batches, joins them with dotted
-// paths, hands out the next target and retires the ones passed.
+// paths, hands out the next target and retires the ones passed with their paths.
 class ObstacleControl : public eng::Component {
 public:
     static constexpr std::size_t MaxCountForGenerate = 5;
@@ -52,12 +53,12 @@ public:
 private:
     void ApplyPalette(eng::Camera& camera, int draw);
     void KeepPlayerOnTop() const;
-    eng::Transform* PathDots();
+    PathDotCuller* PathDots();
 
     std::deque<eng::Ref<ObstacleObject>> _obstacles;
     eng::Vector3 _posGenBefore;
     std::deque<eng::Ref<ObstacleObject>> _removeObstacles;
     eng::Color _innerColor = eng::Color::clear();
     eng::Color _outerColor = eng::Color::clear();
-    eng::Ref<eng::Transform> _pathDots;
+    eng::Ref<PathDotCuller> _pathDots;
 };

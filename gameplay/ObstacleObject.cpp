@@ -15,7 +15,9 @@
 #include "storage/UserDataManager.h"
 #include "util/CheckedInt.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -161,12 +163,16 @@ void ObstacleObject::ReFresh() {
 }
 
 void ObstacleObject::SuccesToEnter() {
-    for (ObstacleCircle* circle : gameObject().GetComponentsInChildren<ObstacleCircle>())
-        circle->gameObject().SetActive(false);
+    AnyArc([](ObstacleCircle& arc) {
+        arc.gameObject().SetActive(false);
+        return false; // every one
+    });
     if (item) item->gameObject().SetActive(false);
 
     auto& run = *PlayingGameManager::instance();
-    run[DataType::GameScore] = run[DataType::GameScore] + _score;
+    // Every reader takes the score as an int: it stops at the largest one instead of passing it.
+    run[DataType::GameScore] = std::min(run[DataType::GameScore] + _score,
+                                        static_cast<double>(std::numeric_limits<int>::max()));
     if (_itemType == ItemType::Family) {
         run.familyItemCount.SetValue(run.familyItemCount.Value() + 1);
         SoundManager::instance()->PlaySound("effect_getfamily");

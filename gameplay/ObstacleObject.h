@@ -5,6 +5,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
+#include "gameplay/ObstacleCircle.h"
 
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     // Flies a pooled tail from where it is to the fever marker, then hands it back.
     static eng::Routine MoveStarTail(eng::Ref<eng::SceneObject> tail);
 
+    // Whether `hits` holds for an arc on an active object of this obstacle, in hierarchy order.
+    // The arcs are visited where they are, not collected into a list: the bot asks every frame.
+    template <class Hits> bool AnyArc(const Hits& hits) const {
+        return AnyArcUnder(gameObject(), hits);
+    }
+
     ItemType itemType() const { return _itemType; }
     int score() const { return _score; }
     bool is2Layer() const { return _is2Layer; }
@@ -48,6 +55,15 @@ public:
     void Start() override;
 
 private:
+    template <class Hits>
+    static bool AnyArcUnder(const eng::SceneObject& object, const Hits& hits) {
+        if (!object.activeInHierarchy()) return false;
+        if (auto* arc = object.GetComponent<ObstacleCircle>(); arc && hits(*arc)) return true;
+        for (const auto& child : object.children()) {
+            if (AnyArcUnder(*child, hits)) return true;
+        }
+        return false;
+    }
     ObstacleParent* RingGroup(std::size_t index) const;
     void HideSecondArc(std::size_t group) const;
     void SetItem(ItemType type);

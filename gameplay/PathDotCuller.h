@@ -1,21 +1,38 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
 #include <cstddef>
+#include <deque>
+#include <string_view>
 
-// Keeps the path dots that have scrolled below the screen switched off. Dots are never removed
-// (they stay in the world container for the whole run); switched off, the frame's walks pass
-// them at no cost, so a long run draws as fast as a short one. Dots are laid in climbing
-// order, so the ones below the screen are always a prefix of the children; the bounce back
-// or a camera move downwards brings the nearest back on.
+// The dotted paths between obstacles, on a layer of their own. Paths are laid in climbing order
+// and taken back oldest first (when the course retires the obstacle a path leaves from), and a
+// dot taken back is reused by the next path laid, so a run of any length holds the dots of a
+// few paths. The layer's children are, in order: dots taken back (off, waiting), dots below
+// the screen (off) and dots shown. The bounce back or a camera move downwards brings the
+// nearest of the ones below back on.
 class PathDotCuller : public eng::Component {
 public:
     // Canvas units below the screen's bottom edge that a dot may go before it is switched off.
     static constexpr float kMargin = 200;
+    // Dots are laid this far apart, and none closer than kClearance to the path's end.
+    static constexpr float kStep = 55;
+    static constexpr float kClearance = 40;
+
+    // Lays one path of dots (copies of `dotTemplate`, in this layer's local units) from `from`
+    // towards `to`; a template that makes nothing ends the path where it is, as it stands.
+    void LayPath(std::string_view dotTemplate, eng::Vector3 from, eng::Vector3 to);
+    // Takes back the dots of the oldest path laid; nothing when none is left.
+    void TakeBackOldestPath();
 
     void LateUpdate() override;
 
 private:
-    std::size_t _firstShown = 0;
+    eng::SceneObject* NextDot(std::string_view dotTemplate);
+
+    std::deque<std::size_t> _paths; // dots per path, oldest first
+    std::size_t _spare = 0;         // dots taken back, at the front of the children
+    std::size_t _firstShown = 0;    // the first child not switched off
 };

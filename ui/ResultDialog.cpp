@@ -12,7 +12,6 @@
 #include "services/AnalyticsManager.h"
 #include "services/LoginManager.h"
 #include "services/SoundManager.h"
-#include "storage/QorvGameProperty.h"
 #include "storage/UserDataManager.h"
 #include "ui/PlayerUnlockDialog.h"
 #include "ui/ReviewDialog.h"
@@ -44,6 +43,11 @@ float BubbleRoom(const eng::RectTransform& bubble) {
 
 int Whole(double value) {
     return util::WholePart(value).value_or(0);
+}
+
+// The entries are crossed on purpose: BestScore keeps the crazy-mode best.
+UserData BestOfMode(const UserDataManager& user) {
+    return user.IsHellMode ? UserData::BestScore : UserData::BestScoreInCrazyMode;
 }
 } // namespace
 
@@ -112,8 +116,7 @@ std::string ResultDialog::SpeechText(std::string_view format, float grade) {
 void ResultDialog::CheckScore(int score) {
     if (currentScore) currentScore->text = std::to_string(score);
     auto& user = *UserDataManager::instance();
-    // The entries are crossed on purpose: BestScore keeps the crazy-mode best.
-    const UserData entry = user.IsHellMode ? UserData::BestScore : UserData::BestScoreInCrazyMode;
+    const UserData entry = BestOfMode(user);
     if (score > user[entry]) {
         user[entry] = score;
         if (newIcon) newIcon->gameObject().SetActive(true);
@@ -122,14 +125,13 @@ void ResultDialog::CheckScore(int score) {
     if (bestScore) bestScore->text = NumberText(static_cast<double>(user[entry]));
 }
 
+// One milestone, the new best's (after CheckScore the best is this score); a lower score reached
+// its milestone with the best before it, and a tie finds its flag already set.
 void ResultDialog::ProceedScoreFunnel(int score) {
-    if (score < 1) return;
-    const std::string prefix = UserDataManager::instance()->IsHellMode ? "REACH_CRAZY_" : "REACH_";
-    auto& analytics = AnalyticsManager::instance();
-    // Hundreds of milestones may go out at once: their flags reach the disk in one flush.
-    for (int n = 1; n <= score; ++n)
-        analytics.ProceedFunnelEvent(prefix + std::to_string(n), false);
-    QorvLib::QorvGameProperty::instance()->Save();
+    auto& user = *UserDataManager::instance();
+    if (score < 1 || score < user[BestOfMode(user)]) return;
+    const std::string prefix = user.IsHellMode ? "REACH_CRAZY_" : "REACH_";
+    AnalyticsManager::instance().ProceedFunnelEvent(prefix + std::to_string(score));
 }
 
 void ResultDialog::CheckCharacters(int score) {

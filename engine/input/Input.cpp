@@ -3,35 +3,41 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace eng {
 namespace {
+// Every list keeps its capacity from one tap to the next: routing a tap allocates nothing.
 struct Queue {
     std::vector<PointerEvent> pointers;
-    unsigned keys = 0;                         // one bit per Key
-    std::map<int, Ref<PointerTarget>> pressed; // by pointer id
+    unsigned keys = 0;                                       // one bit per Key
+    std::vector<std::pair<int, Ref<PointerTarget>>> pressed; // by pointer id
+    std::vector<int> bestKey, key;                           // TopTargetAt's
 };
 Queue& Q() {
     static Queue q;
     return q;
 }
 
-std::vector<int> HierarchyKey(const SceneObject& o) {
-    std::vector<int> key;
-    for (const SceneObject* n = &o; n; n = n->parentObject()) {
+auto FindPressed(Queue& q, int pointerId) {
+    return std::find_if(q.pressed.begin(), q.pressed.end(),
+                        [&](const auto& p) { return p.first == pointerId; });
+}
+} // namespace
+
+PointerTarget::~PointerTarget() {
+    if (World::HasCurrent()) World::Current().ListPointerTarget(this, false);
+}
+
+void PointerTarget::DrawOrderKey(std::vector<int>& key) const {
+    const auto first = key.size();
+    for (const SceneObject* n = &gameObject(); n; n = n->parentObject()) {
         int index = n->transform().GetSiblingIndex();
         // Objects kept across scene loads draw after the scene's own.
         if (!n->parentObject() && n->survivesSceneLoads()) index += 1 << 20;
         key.push_back(index);
     }
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-} // namespace
-
-std::vector<int> PointerTarget::DrawOrderKey() const {
-    return HierarchyKey(gameObject());
+    std::reverse(key.begin() + static_cast<std::ptrdiff_t>(first), key.end());
 }
 
 void Input::PushPointer(PointerEvent event) {
@@ -48,15 +54,27 @@ void Input::Reset() {
     _pointerPosition = {};
 }
 
+// Keys are made only once a second target is under the pointer.
 PointerTarget* Input::TopTargetAt(Vector2 p) {
+    auto& q = Q();
     PointerTarget* best = nullptr;
-    std::vector<int> bestKey;
-    for (PointerTarget* t : World::Current().ComponentsOfType<PointerTarget>()) {
-        if (!t->raycastTarget || !t->isActiveAndEnabled() || !t->HitTest(p)) continue;
-        auto key = t->DrawOrderKey();
-        if (!best || key >= bestKey) {
+    bool bestKeyMade = false;
+    for (PointerTarget* t : World::Current().pointerTargets()) {
+        if (!t->raycastTarget || !t->HitTest(p)) continue;
+        if (!best) {
             best = t;
-            bestKey = std::move(key);
+            continue;
+        }
+        if (!bestKeyMade) {
+            q.bestKey.clear();
+            best->DrawOrderKey(q.bestKey);
+            bestKeyMade = true;
+        }
+        q.key.clear();
+        t->DrawOrderKey(q.key);
+        if (q.key >= q.bestKey) {
+            best = t;
+            q.bestKey.swap(q.key);
         }
     }
     return best;
@@ -67,24 +85,29 @@ void Input::BeginFrame() {
     _keysDown = q.keys;
     q.keys = 0;
     _pointerDown = false;
-    auto events = std::move(q.pointers);
-    q.pointers.clear();
+    // Routed from a list of its own: a handler may push events (for the next frame) or reset.
+    std::vector<PointerEvent> events;
+    events.swap(q.pointers);
     for (const auto& e : events) {
         _pointerPosition = e.position;
         switch (e.phase) {
         case PointerEvent::Phase::Down: {
             _pointerDown = true;
             Ref<PointerTarget> target(TopTargetAt(e.position));
-            q.pressed[e.pointerId] = target;
+            if (auto it = FindPressed(q, e.pointerId); it != q.pressed.end()) {
+                it->second = target;
+            } else {
+                q.pressed.emplace_back(e.pointerId, target);
+            }
             if (target) target->OnPointerDown(e);
             break;
         }
         case PointerEvent::Phase::Move:
-            if (auto it = q.pressed.find(e.pointerId); it != q.pressed.end() && it->second)
+            if (auto it = FindPressed(q, e.pointerId); it != q.pressed.end() && it->second)
                 it->second->OnDrag(e);
             break;
         case PointerEvent::Phase::Up: {
-            auto it = q.pressed.find(e.pointerId);
+            auto it = FindPressed(q, e.pointerId);
             if (it == q.pressed.end()) break;
             Ref<PointerTarget> target = it->second;
             q.pressed.erase(it);
@@ -95,6 +118,9 @@ void Input::BeginFrame() {
         }
         }
     }
+    // The list's capacity goes back to the queue unless a handler queued events meanwhile.
+    events.clear();
+    if (q.pointers.empty()) q.pointers.swap(events);
 }
 
 } // namespace eng

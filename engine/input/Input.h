@@ -19,12 +19,15 @@ struct PointerEvent {
 // a click is a press and release on the same target.
 class PointerTarget : public Component {
 public:
+    // The world's list of targets never holds a destroyed one, whichever way it went.
+    ~PointerTarget() override;
     bool raycastTarget = true;
 
     virtual bool HitTest(Vector2 canvasPoint) const = 0;
-    // Compared lexicographically: a larger key is drawn later, so it is on top. By default
-    // the hierarchy order; the UI layer puts its canvas order in front.
-    virtual std::vector<int> DrawOrderKey() const;
+    // Appends the target's key to `key`. Keys compare lexicographically: a larger key is drawn
+    // later, so it is on top. By default the hierarchy order; the UI layer puts its canvas
+    // order in front. Written into the caller's list, so that a tap reuses its buffers.
+    virtual void DrawOrderKey(std::vector<int>& key) const;
 
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}

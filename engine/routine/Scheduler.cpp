@@ -75,9 +75,13 @@ void World::StopRoutine(RoutineState* state) {
 }
 
 void World::StopRoutinesOf(Component* owner) {
-    auto routines = owner->_routines; // stopping edits the list
-    for (auto& r : routines)
+    // Oldest first, each taken off the list before it stops (stopping edits the list): no copy
+    // of the list, so a deactivation allocates nothing.
+    while (!owner->_routines.empty()) {
+        std::shared_ptr<RoutineState> r = owner->_routines.front();
+        owner->_routines.erase(owner->_routines.begin());
         StopRoutine(r.get());
+    }
 }
 
 void World::ResumeWhere(const std::function<bool(RoutineState&)>& ready) {

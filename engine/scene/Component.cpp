@@ -1,6 +1,7 @@
 #include "engine/scene/Component.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 
 namespace eng {
@@ -22,12 +23,26 @@ void Component::SetEnabled(bool enabled) {
     _enabled = enabled;
     if (!_object->activeInHierarchy() || !_awoken || _destroyPending) return;
     if (enabled && !_enabledCalled) {
-        _enabledCalled = true;
-        OnEnable();
+        CallOnEnable();
     } else if (!enabled && _enabledCalled) {
-        _enabledCalled = false;
-        OnDisable();
+        CallOnDisable();
     }
+}
+
+// Listed before the hook runs, so that a hook turning its own component off unlists it.
+void Component::CallOnEnable() {
+    _enabledCalled = true;
+    World& world = World::Current();
+    if (_pointerTarget) world.ListPointerTarget(static_cast<PointerTarget*>(this), true);
+    world.QueueStart(this);
+    OnEnable();
+}
+
+void Component::CallOnDisable() {
+    _enabledCalled = false;
+    if (_pointerTarget)
+        World::Current().ListPointerTarget(static_cast<PointerTarget*>(this), false);
+    OnDisable();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -54,12 +54,18 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    // The hooks with the flag that pairs them; the world's list of pointer targets follows.
+    void CallOnEnable();
+    void CallOnDisable();
+
     bool _frameHooks = true;
+    bool _pointerTarget = false; // set when the world registers it
     std::size_t _frameIndex = 0;
     SceneObject* _object = nullptr;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
+    bool _startQueued = false;   // in the world's list of components waiting for Start
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not yet
     bool _destroyPending = false;
     std::size_t _registryIndex = 0;

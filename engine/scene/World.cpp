@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -140,6 +141,7 @@ SceneObject* World::FindByName(std::string_view name) const {
 }
 
 void World::Register(Component* component) {
+    component->_pointerTarget = dynamic_cast<PointerTarget*>(component) != nullptr;
     component->_registryIndex = _components.size();
     _components.push_back(component);
     if (component->_frameHooks) {
@@ -148,15 +150,27 @@ void World::Register(Component* component) {
     }
 }
 
+void World::ListPointerTarget(PointerTarget* target, bool listed) {
+    if (listed) {
+        _pointerTargets.push_back(target);
+    } else {
+        std::erase(_pointerTargets, target);
+    }
+}
+
 void World::OnAttached(Component* c) {
     if (_buildDepth > 0 || !c->gameObject().activeInHierarchy()) return;
     c->_awoken = true;
     c->Awake();
-    if (c->_enabled && !c->_destroyPending && c->gameObject().activeInHierarchy()) {
-        c->_enabledCalled = true;
-        c->OnEnable();
-    }
-    if (!c->_started) _pendingStart.push_back(c);
+    if (c->_enabled && !c->_destroyPending && c->gameObject().activeInHierarchy())
+        c->CallOnEnable();
+    QueueStart(c);
+}
+
+void World::QueueStart(Component* c) {
+    if (c->_started || c->_startQueued) return;
+    c->_startQueued = true;
+    _pendingStart.push_back(c);
 }
 
 void World::EndBuild(SceneObject* root) {
@@ -164,33 +178,28 @@ void World::EndBuild(SceneObject* root) {
     if (root->activeInHierarchy()) CallAwakeAndEnable(root);
 }
 
+// The walk goes by index over the lists as the hooks leave them, without a copy, so that an
+// activation (a pooled effect, a pop-up) allocates nothing: a component added by a hook had its
+// hooks from OnAttached, a child added by one is walked with the rest, and the flags keep any
+// hook from running twice. A hook that moves one of this object's children elsewhere may make
+// the walk pass over the sibling after it.
 void World::CallAwakeAndEnable(SceneObject* object) {
     Ref<SceneObject> keep(object);
-    // Components added by a hook are handled by OnAttached; walk a copy.
-    std::vector<Ref<Component>> comps;
-    for (auto& c : object->_components)
-        comps.emplace_back(c.get());
-    for (auto& ref : comps) {
-        Component* c = ref.get();
-        if (!c || c->_destroyPending || !keep || !object->activeInHierarchy()) continue;
+    for (std::size_t i = 0; keep && i < object->_components.size(); ++i) {
+        Component* c = object->_components[i].get();
+        if (c->_destroyPending || !object->activeInHierarchy()) continue;
         if (!c->_awoken) {
             c->_awoken = true;
             c->Awake();
+            if (!keep) return;
         }
-        if (c->_enabled && !c->_enabledCalled && object->activeInHierarchy()) {
-            c->_enabledCalled = true;
-            c->OnEnable();
-        }
-        if (!c->_started &&
-            std::find(_pendingStart.begin(), _pendingStart.end(), c) == _pendingStart.end())
-            _pendingStart.push_back(c);
+        if (c->_enabled && !c->_enabledCalled && object->activeInHierarchy()) c->CallOnEnable();
+        if (!keep) return;
+        QueueStart(c);
     }
-    if (!keep) return;
-    std::vector<Ref<SceneObject>> kids;
-    for (auto& child : object->_children)
-        kids.emplace_back(child.get());
-    for (auto& k : kids) {
-        if (k && k->_activeSelf && object->activeInHierarchy()) CallAwakeAndEnable(k.get());
+    for (std::size_t i = 0; keep && i < object->_children.size(); ++i) {
+        SceneObject* child = object->_children[i].get();
+        if (child->_activeSelf && object->activeInHierarchy()) CallAwakeAndEnable(child);
     }
 }
 
@@ -202,10 +211,7 @@ void World::Activate(SceneObject* object) {
 void World::Deactivate(SceneObject* object) {
     for (auto& c : object->_components) {
         StopRoutinesOf(c.get());
-        if (c->_enabledCalled) {
-            c->_enabledCalled = false;
-            c->OnDisable();
-        }
+        if (c->_enabledCalled) c->CallOnDisable();
     }
     for (auto& child : object->_children) {
         if (child->_activeSelf) Deactivate(child.get());
@@ -230,10 +236,7 @@ void World::RequestDestroy(Component* component) {
 
 void World::CallDestroyHooks(Component* c) {
     StopRoutinesOf(c);
-    if (c->_enabledCalled) {
-        c->_enabledCalled = false;
-        c->OnDisable();
-    }
+    if (c->_enabledCalled) c->CallOnDisable();
     if (c->_awoken) c->OnDestroy();
 }
 
@@ -283,7 +286,9 @@ void World::Unregister(Component* c) {
     if (c->_frameHooks && c->_frameIndex < _frameComponents.size() &&
         _frameComponents[c->_frameIndex] == c)
         _frameComponents[c->_frameIndex] = nullptr;
-    std::erase(_pendingStart, c);
+    if (c->_startQueued)
+        std::replace(_pendingStart.begin(), _pendingStart.end(), c,
+                     static_cast<Component*>(nullptr));
 }
 
 void World::CompactComponents() {
@@ -304,22 +309,27 @@ void World::BeginFrame(float realDelta, double realNow) {
     RunPendingStarts();
 }
 
+// Start runs once, before the first update, for components that are active and enabled. The
+// list holds only components queued and not yet started: one found inactive leaves it, and its
+// activation or enabling queues it again, so a started or parked component costs no frame
+// anything. Those queued by a Start wait for the next call, and one destroyed meanwhile is
+// nulled by Unregister, so the walk goes by index and the list is compacted once at its end.
 void World::RunPendingStarts() {
-    // Start runs once, before the first update, for components that are active and enabled.
-    std::vector<Component*> pending;
-    pending.swap(_pendingStart);
-    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
-    for (auto& ref : refs) {
-        Component* c = ref.get();
+    if (_pendingStart.empty()) return;
+    const std::size_t count = _pendingStart.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _pendingStart[i];
+        if (!c) continue;
+        _pendingStart[i] = nullptr;
+        c->_startQueued = false;
         // An object destroyed before its first frame never starts.
-        if (!c || c->_started || c->_destroyPending || c->gameObject().IsDestroyPending()) continue;
-        if (!c->isActiveAndEnabled()) {
-            _pendingStart.push_back(c);
+        if (c->_started || c->_destroyPending || c->gameObject().IsDestroyPending() ||
+            !c->isActiveAndEnabled())
             continue;
-        }
         c->_started = true;
         c->Start();
     }
+    std::erase(_pendingStart, nullptr);
 }
 
 // Components added during the walk wait for their Start, so the walk stops at today's end.
@@ -367,18 +377,21 @@ void World::RunUpdate() {
 
 void World::RunRoutines() {
     ++_phaseTick;
-    long frame = Time::frameCount();
-    double now = Time::time(), real = Time::realtimeSinceStartup();
-    ResumeWhere([&](RoutineState& s) {
+    // One reference captured: the check fits inside the std::function, with no allocation.
+    const struct {
+        long frame;
+        double now, real;
+    } at{Time::frameCount(), Time::time(), Time::realtimeSinceStartup()};
+    ResumeWhere([&at](RoutineState& s) {
         using W = RoutineState::Wait;
-        if (s.waitFrame >= frame) return false; // waits last at least until the next frame
+        if (s.waitFrame >= at.frame) return false; // waits last at least until the next frame
         switch (s.wait) {
         case W::Frame:
             return true;
         case W::Seconds:
-            return now >= s.until;
+            return at.now >= s.until;
         case W::RealSeconds:
-            return real >= s.until;
+            return at.real >= s.until;
         case W::Predicate:
             return s.predicate() == s.predicateValue;
         case W::Handle:

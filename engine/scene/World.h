@@ -14,6 +14,7 @@
 namespace eng {
 
 class Component;
+class PointerTarget;
 class SceneObject;
 class Transform;
 
@@ -61,6 +62,8 @@ public:
     void RequestDestroy(SceneObject* object);
     void RequestDestroy(Component* component);
     void MarkPersistent(SceneObject* object);
+    // Kept in step with the target's enable hooks, and unlisted when it is destroyed.
+    void ListPointerTarget(PointerTarget* target, bool listed);
     // Objects created while this is above 0 get their hooks when the outermost build ends.
     void BeginBuild() { ++_buildDepth; }
     void EndBuild(SceneObject* root);
@@ -75,6 +78,9 @@ public:
         }
         return out;
     }
+    // The pointer targets whose OnEnable has run and OnDisable not since: enabled, on an active
+    // object, alive. A tap looks at these, not at every component of a long run.
+    const std::vector<PointerTarget*>& pointerTargets() const { return _pointerTargets; }
     const std::vector<std::unique_ptr<SceneObject>>& sceneRoots() const { return _sceneRoots; }
     const std::vector<std::unique_ptr<SceneObject>>& persistentRoots() const {
         return _persistentRoots;
@@ -86,6 +92,9 @@ public:
     void StopRoutine(RoutineState* state);
     void StopRoutinesOf(Component* owner);
     unsigned long phaseTick() const { return _phaseTick; }
+    // Components waiting for their Start: queued when they become active and enabled, gone
+    // from the list once started or found inactive.
+    std::size_t pendingStarts() const { return _pendingStart.size(); }
 
     // --- per-frame streams: `tick` runs once per frame while `owner` is active
     Subscription AddFrameStream(SceneObject* owner, std::function<void()> tick);
@@ -94,6 +103,7 @@ private:
     friend class Component;
     struct FrameStream;
     void RunPendingStarts();
+    void QueueStart(Component* component);
     void EachActive(void (Component::*hook)());
     void CallAwakeAndEnable(SceneObject* object);
     void DestroyNow(SceneObject* object);
@@ -115,6 +125,7 @@ private:
     std::size_t _removedComponents = 0;
     int _iterating = 0;
     std::vector<Component*> _pendingStart;
+    std::vector<PointerTarget*> _pointerTargets;
     std::vector<Ref<SceneObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
     std::vector<std::shared_ptr<RoutineState>> _routines;

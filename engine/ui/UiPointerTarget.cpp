@@ -7,19 +7,17 @@
 namespace eng {
 
 bool UiPointerTarget::HitTest(Vector2 canvasPoint) const {
-    auto* rect = gameObject().GetComponent<RectTransform>();
+    const RectTransform* rect = gameObject().rectTransform();
     Vector3 scale = transform().lossyScale();
     if (!rect || scale.x == 0 || scale.y == 0) return false; // a collapsed rectangle covers nothing
     Vector3 local = transform().InverseTransformPoint(canvasPoint);
     return rect->rect().Contains(local.xy());
 }
 
-std::vector<int> UiPointerTarget::DrawOrderKey() const {
+void UiPointerTarget::DrawOrderKey(std::vector<int>& key) const {
     auto* canvas = gameObject().GetComponentInParent<Canvas>();
-    std::vector<int> key{canvas ? canvas->sortingOrder : 0};
-    auto hierarchy = PointerTarget::DrawOrderKey();
-    key.insert(key.end(), hierarchy.begin(), hierarchy.end());
-    return key;
+    key.push_back(canvas ? canvas->sortingOrder : 0);
+    PointerTarget::DrawOrderKey(key);
 }
 
 } // namespace eng

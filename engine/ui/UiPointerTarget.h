@@ -13,7 +13,7 @@ namespace eng {
 class UiPointerTarget : public PointerTarget {
 public:
     bool HitTest(Vector2 canvasPoint) const override;
-    std::vector<int> DrawOrderKey() const override;
+    void DrawOrderKey(std::vector<int>& key) const override;
 };
 
 } // namespace eng

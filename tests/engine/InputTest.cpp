@@ -2,6 +2,7 @@
 
 #include "support/EngineFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,4 +76,38 @@ TEST_F(InputTest, BackKeyReadsAsDownForOneFrame) {
     EXPECT_TRUE(Input::GetBackKeyDown());
     Step();
     EXPECT_FALSE(Input::GetBackKeyDown());
+}
+
+// A tap looks only at the world's list of targets, so the list must hold exactly the live
+// targets that are enabled on active objects, through every way of leaving and coming back.
+TEST_F(InputTest, TheTargetListHoldsOnlyLiveTargetsThatCanBeHit) {
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (PointerTarget* t : world().pointerTargets())
+            names.push_back(t->gameObject().name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto* parent = SceneObject::Create("parent");
+    auto* child = Make("child", &parent->transform(), {0, 0, 0});
+    auto* disabled = Make("disabled", nullptr, {0, 0, 0});
+    auto* destroyed = Make("destroyed", nullptr, {0, 0, 0});
+    auto* hidden = SceneObject::Create("hidden");
+    hidden->SetActive(false);
+    Make("never", &hidden->transform(), {0, 0, 0});
+    SceneObject::Create("plain"); // no target at all
+    EXPECT_EQ(listed(), (std::vector<std::string>{"child", "destroyed", "disabled"}));
+
+    parent->SetActive(false);
+    disabled->SetEnabled(false);
+    SceneObject::Destroy(&destroyed->gameObject());
+    Step();
+    EXPECT_TRUE(listed().empty());
+
+    parent->SetActive(true);
+    disabled->SetEnabled(true);
+    SceneObject::Destroy(child); // a component alone
+    EXPECT_EQ(listed(), (std::vector<std::string>{"child", "disabled"}));
+    Step();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"disabled"}));
 }

@@ -1,7 +1,9 @@
 #include "engine/reactive/FrameStream.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "engine/reactive/Signal.h"
 #include "support/EngineFixture.h"
 
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -64,4 +66,28 @@ TEST_F(ReactiveBinding, FrameStreamFiresWhileActiveWithFiltersAndChangesOnly) {
     SceneObject::Destroy(o);
     Step(3);
     EXPECT_EQ(frame, 7) << "fires in the frame of destruction, then never";
+}
+
+// A notification walks the listeners in place: one disposed by an earlier listener is skipped,
+// one added waits for the next notification, and a notification from inside a listener (of
+// the same signal) reaches each listener still alive.
+TEST(Signal, ListenersDisposedOrAddedDuringANotificationWaitForItsEnd) {
+    Signal<int> signal;
+    std::vector<std::string> calls;
+    Subscription b, d;
+    auto a = signal.Subscribe([&](int v) {
+        calls.push_back("a" + std::to_string(v));
+        if (v != 1) return;
+        b.Dispose();
+        d = signal.Subscribe([&](int w) { calls.push_back("d" + std::to_string(w)); });
+        signal.Invoke(2);
+    });
+    b = signal.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    auto c = signal.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    signal.Invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "a2", "c2", "d2", "c1"}));
+    EXPECT_EQ(signal.listenerCount(), 3u);
+    calls.clear();
+    signal.Invoke(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a3", "c3", "d3"}));
 }

@@ -232,3 +232,46 @@ TEST_F(SceneTest, DisabledComponentGetsNoUpdates) {
     Step(1, 0.001f);
     EXPECT_EQ(Calls(), (Names{"o.OnDisable"}));
 }
+
+// The world's start list holds a component only until it starts or is found switched off;
+// its activation or enabling queues it again. So the components of a long run, started or
+// parked in a pool, are not looked at again frame after frame.
+TEST_F(SceneTest, OnlyComponentsAboutToStartWaitInTheStartList) {
+    SceneObject::Create("on")->AddComponent<Recorder>();
+    auto* parked = SceneObject::Create("parked");
+    parked->AddComponent<Recorder>();
+    parked->SetActive(false);
+    auto* off = SceneObject::Create("off");
+    auto* disabled = off->AddComponent<Recorder>();
+    disabled->SetEnabled(false);
+    Step(1, 0.001f);
+    EXPECT_EQ(world().pendingStarts(), 0u) << "started or switched off, none waits";
+    auto calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "on.Start"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "parked.Start"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "off.Start"), 0);
+
+    Step(5, 0.001f);
+    EXPECT_EQ(world().pendingStarts(), 0u);
+    parked->SetActive(true);
+    disabled->SetEnabled(true);
+    EXPECT_GT(world().pendingStarts(), 0u);
+    Step(1, 0.001f);
+    calls = Calls();
+    struct Case {
+        const char* start;
+        long times;
+    };
+    for (const Case& c : {Case{"on.Start", 0}, Case{"parked.Start", 1}, Case{"off.Start", 1}})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), c.start), c.times) << c.start;
+    EXPECT_EQ(world().pendingStarts(), 0u);
+
+    // Queued, then destroyed before its first frame: it never starts and leaves no trace.
+    auto* doomed = SceneObject::Create("doomed");
+    doomed->AddComponent<Recorder>();
+    SceneObject::Destroy(doomed);
+    Step(2, 0.001f);
+    calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "doomed.Start"), 0);
+    EXPECT_EQ(world().pendingStarts(), 0u);
+}

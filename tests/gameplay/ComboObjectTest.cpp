@@ -5,6 +5,7 @@
 #include "support/EngineFixture.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -26,9 +27,13 @@ protected:
         c->txt = label;
         return c;
     }
+    // The size the number shows at. The fade shrinks it by scale: the text's own font size
+    // and content stay put, so the glyphs are laid out once per number, not once per frame.
+    float Shown() const { return text.fontSize * text.transform().localScale().x; }
     struct Fade {
         float smallestSize = kStartSize;
-        int frames = 0; // frames after the activation until it hid itself
+        int frames = 0;           // frames after the activation until it hid itself
+        bool textChanged = false; // the font size or content moved during the fade
     };
     // Shows the pop-up and runs frames of `dt` until it hides itself.
     Fade Show(float dt, int score) {
@@ -37,7 +42,8 @@ protected:
         combo->SetData(score);
         Fade fade;
         while (combo->gameObject().activeSelf() && fade.frames < 1000) {
-            fade.smallestSize = std::min(fade.smallestSize, text.fontSize);
+            fade.smallestSize = std::min(fade.smallestSize, Shown());
+            fade.textChanged |= text.fontSize != kStartSize || text.text != std::to_string(score);
             Step(1, dt);
             ++fade.frames;
         }
@@ -52,8 +58,10 @@ TEST_F(ComboObjectTest, FadesInAboutASecondLosingAPointPerFrameThenRestoresItsLo
         Fade fade = Show(1 / fps, 12);
         EXPECT_NEAR(kStartSize - fade.smallestSize, fps, 2) << "one point per frame";
         EXPECT_NEAR(fade.frames / fps, 1.0f, 2 / fps) << "alpha falls by the frame time";
+        EXPECT_FALSE(fade.textChanged);
         EXPECT_FALSE(combo->gameObject().activeSelf());
         EXPECT_EQ(text.fontSize, kStartSize);
+        EXPECT_EQ(text.transform().localScale(), Vector3::one());
         EXPECT_EQ(text.color, Color::white());
         EXPECT_EQ(text.text, "12");
     }
@@ -62,7 +70,7 @@ TEST_F(ComboObjectTest, FadesInAboutASecondLosingAPointPerFrameThenRestoresItsLo
 TEST_F(ComboObjectTest, FirstStepRunsOnActivationBeforeTheOwnerSetsTheNumber) {
     Step(1, 1 / 60.0f);
     combo->gameObject().SetActive(true);
-    EXPECT_EQ(text.fontSize, kStartSize - 1);
+    EXPECT_FLOAT_EQ(Shown(), kStartSize - 1);
     EXPECT_NEAR(text.color.a, 1 - 1 / 60.0f, 1e-6);
     EXPECT_EQ(text.color.r, 1) << "only the alpha falls";
 }
@@ -72,11 +80,11 @@ TEST_F(ComboObjectTest, WhileTheGameStandsStillItShrinksToOnePointAndWaits) {
     Step(1);
     combo->gameObject().SetActive(true);
     Step(150);
-    EXPECT_EQ(text.fontSize, 1) << "never below 1";
+    EXPECT_FLOAT_EQ(Shown(), 1) << "never below 1";
     EXPECT_EQ(text.color.a, 1);
     EXPECT_TRUE(combo->gameObject().activeSelf());
     Time::SetTimeScale(1);
     StepSeconds(1.1f);
     EXPECT_FALSE(combo->gameObject().activeSelf());
-    EXPECT_EQ(text.fontSize, kStartSize);
+    EXPECT_FLOAT_EQ(Shown(), kStartSize);
 }

@@ -2,6 +2,7 @@
 #include "data/ResourceUtils.h"
 #include "engine/core/Log.h"
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -133,6 +134,28 @@ TEST_F(CourseTest, TheCourseTopsUpToNineAndDestroysTheOldestOfFivePassed) {
         EXPECT_EQ(static_cast<bool>(passed[i]), i >= 7) << "obstacle " << i;
 }
 
+// A path of the fixture's spacing (300 up, at most 220 aside, times at most 1.1) holds at most
+// eight dots; a run keeps nine pending and five passed obstacles, the paths between them and
+// one path's dots taken back for the next: a bound that the length of the run does not move.
+TEST_F(CourseTest, ALongRunHoldsAFewObstaclesAndTheirPathsWhateverItsLength) {
+    Build();
+    constexpr std::size_t kMostObstacles = 9 + ObstacleControl::MaxCountForRemove;
+    constexpr std::size_t kMostDotsPerPath = 8;
+    for (int arrival = 1; arrival <= 400; ++arrival) {
+        course->GetNextObstacle();
+        course->SetNextObstacle();
+        Step(1);
+        const std::size_t obstacles =
+            eng::SceneObject::FindObjectsOfType<ObstacleObject>(true).size();
+        ASSERT_LE(obstacles, kMostObstacles) << "arrival " << arrival;
+        ASSERT_LE(Dots().size(), kMostDotsPerPath * (obstacles + 1)) << "arrival " << arrival;
+    }
+    std::size_t shown = 0;
+    for (eng::SceneObject* dot : Dots())
+        shown += dot->activeSelf() ? 1 : 0;
+    EXPECT_LE(shown, kMostDotsPerPath * (kMostObstacles - 1)) << "only the laid paths show";
+}
+
 TEST(CoursePalette, EachDrawHasItsColoursAndCrazyModeItsOwnPattern) {
     struct Case {
         int draw;
@@ -224,4 +247,49 @@ TEST_F(CourseTest, FailedObstacleCopiesAreLoggedAndLeftOutOfTheCourse) {
     Tap();
     EXPECT_EQ(log.Count("no obstacle to dash to", eng::Log::Level::Error), 1);
     EXPECT_EQ(PlayerState(), State::ReadyToMove);
+}
+
+// A gap written as 1e30 used to lay path dots for ever within one frame. The loader reads it as
+// the widest gap the game plays, so a long course stays within reach step by step.
+TEST_F(CourseTest, AGapOfOneETo30IsReadAsTheWidestAndTheCourseStaysWithinReach) {
+    settings.erase("Gap_Between_Obstacles");
+    LoadSettings();
+    int adjusted = 0;
+    auto table = Dovr::TableLoader::Parse(
+        "#table SettingData\nuid\tvalue\nGap_Between_Obstacles\t1e30\n", "Setting.tsv",
+        [](const std::string& problem) { ADD_FAILURE() << problem; },
+        [&](const std::string&) { ++adjusted; });
+    ASSERT_NE(table, nullptr);
+    table->Init();
+    EXPECT_EQ(adjusted, 1);
+    constexpr float widest = 600;
+
+    Build();
+    std::vector<Vector3> positions;
+    for (int arrival = 0; arrival < 200; ++arrival) {
+        ObstacleObject* target = course->GetNextObstacle();
+        ASSERT_NE(target, nullptr);
+        positions.push_back(target->transform().localPosition());
+        course->SetNextObstacle();
+        Step(1);
+    }
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        const Vector3 step = positions[i] - positions[i - 1];
+        ASSERT_TRUE(std::isfinite(positions[i].x) && std::isfinite(positions[i].y)) << i;
+        EXPECT_GT(step.y, 0) << i;
+        EXPECT_LE(step.y, widest * 1.1f) << i;
+        EXPECT_LE(std::abs(step.x), 220) << i;
+    }
+    // No path is longer than the widest step: a handful of dots each.
+    const float longest = std::hypot(220.0f, widest * 1.1f);
+    EXPECT_LE(Dots().size(), 205 * static_cast<std::size_t>(longest / 55 + 1));
+}
+
+// So far up that a 55-unit step is lost in the rounding of y, the cursor stands still: the path
+// ends at its cap instead of laying dots for ever.
+TEST_F(CourseTest, APathWhoseStepIsLostInRoundingStillEnds) {
+    Build();
+    const std::size_t before = Dots().size();
+    course->MakeLine(*Place({0, 2e9f, 0}), *Place({0, 2e9f + 1024, 0}));
+    EXPECT_LE(Dots().size() - before, 64u);
 }

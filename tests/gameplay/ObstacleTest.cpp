@@ -365,6 +365,18 @@ TEST_F(ObstacleTest, ArrivingScoresTheItemRemovesTheRingsAndShowsTheEffect) {
     EXPECT_TRUE(obstacle.successEffect()->activeSelf());
 }
 
+// Every reader takes the score's whole part as an int, and a score past the largest one read
+// as 0: the score stops there.
+TEST_F(ObstacleTest, AnArrivalScoresNoFurtherThanTheLargestInt) {
+    SetSetting("Star_appar_chance", 0);
+    SetSetting("Shark_appar_chance", 101);
+    Build();
+    ASSERT_EQ(Next()->itemType(), Item::Family);
+    SetScore(std::numeric_limits<int>::max() - 2);
+    Next()->SuccesToEnter();
+    EXPECT_EQ(Score(), std::numeric_limits<int>::max());
+}
+
 TEST_F(ObstacleTest, AStarTailFliesOnlyForFamilyItemsOrCombosReachingTheChargeStart) {
     SetSetting("Star_appar_chance", 0);
     SetSetting("Shark_appar_chance", 101);

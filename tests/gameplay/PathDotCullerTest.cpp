@@ -1,5 +1,7 @@
 #include "gameplay/PathDotCuller.h"
 
+#include "engine/resources/Templates.h"
+#include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
 
 #include <vector>
@@ -31,4 +33,54 @@ TEST(PathDotCuller, DotsBelowTheScreenSwitchOffAndComeBackWhenTheViewReturns) {
     world->transform().SetLocalPosition({0, -50, 0});
     engine.Frame();
     EXPECT_EQ(shown(), std::vector<bool>(10, true));
+}
+
+// A run lays a path per obstacle and takes back the oldest as it goes; the dots taken back are
+// the next path's, so the layer holds the paths still laid (and at most one path's spares),
+// shown in climbing order, whatever the length of the run.
+TEST(PathDotCuller, PathsTakenBackLendTheirDotsToTheNextOnes) {
+    Engine engine;
+    Templates::Register("Test/CullerDot", [](SceneObject& root) { root.AddComponent<Image>(); });
+    auto* layer = SceneObject::Create("PathDots");
+    auto* paths = layer->AddComponent<PathDotCuller>();
+    constexpr int kPaths = 300, kKept = 3, kDotsPerPath = 6; // 330 units: 0, 55, ... 275
+    auto shownHeights = [&] {
+        std::vector<float> out;
+        for (auto& dot : layer->children()) {
+            if (dot->activeSelf()) out.push_back(dot->transform().localPosition().y);
+        }
+        return out;
+    };
+    for (int i = 0; i < kPaths; ++i) {
+        const float y = 330.0f * static_cast<float>(i);
+        paths->LayPath("Test/CullerDot", {0, y, 0}, {0, y + 330, 0});
+        if (i >= kKept) paths->TakeBackOldestPath();
+        engine.Frame();
+    }
+    EXPECT_EQ(layer->transform().childCount(), (kKept + 1) * kDotsPerPath);
+    std::vector<float> expected;
+    for (int i = kPaths - kKept; i < kPaths; ++i) {
+        for (int d = 0; d < kDotsPerPath; ++d)
+            expected.push_back(330.0f * static_cast<float>(i) + 55.0f * static_cast<float>(d));
+    }
+    EXPECT_EQ(shownHeights(), expected);
+
+    // The oldest path laid scrolls below the screen and back: the spares stay off.
+    const float oldest = expected.front();
+    layer->transform().SetLocalPosition({0, -oldest - 330 - PathDotCuller::kMargin + 1, 0});
+    engine.Frame();
+    EXPECT_EQ(shownHeights(), std::vector<float>(expected.begin() + kDotsPerPath, expected.end()));
+    layer->transform().SetLocalPosition({0, -oldest, 0});
+    engine.Frame();
+    EXPECT_EQ(shownHeights(), expected);
+
+    // Taking back more than was laid leaves nothing shown and breaks nothing.
+    for (int i = 0; i < kKept + 2; ++i)
+        paths->TakeBackOldestPath();
+    engine.Frame();
+    EXPECT_TRUE(shownHeights().empty());
+    paths->LayPath("Test/CullerDot", {0, oldest, 0}, {0, oldest + 100, 0});
+    engine.Frame();
+    EXPECT_EQ(shownHeights(), (std::vector<float>{oldest, oldest + 55}));
+    EXPECT_EQ(layer->transform().childCount(), (kKept + 1) * kDotsPerPath) << "all reused";
 }

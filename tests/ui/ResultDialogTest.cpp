@@ -43,7 +43,6 @@ Button* ButtonNamed(UIDialog& d, std::string_view name) {
 class ResultTest : public DialogTest {
 protected:
     std::vector<std::string> events;
-    std::vector<bool> unflushed;
     std::vector<std::string> opened; // addresses handed to the device
     int reloads = 0;
 
@@ -51,7 +50,7 @@ protected:
         UserDataManager::instance()->IsHellMode = false;
         RegisterResultTemplates();
         AnalyticsManager::instance().SetSdk(
-            std::make_unique<testing_support::RecordingAnalytics>(events, &unflushed));
+            std::make_unique<testing_support::RecordingAnalytics>(events));
         Device::SetUrlOpener([this](std::string_view url) {
             opened.emplace_back(url);
             return true;
@@ -141,24 +140,32 @@ TEST_F(ResultTest, EachModeUpdatesItsOwnCrossedBestEntry) {
     }
 }
 
-TEST_F(ResultTest, MilestonesGoOutOncePerInstallationWithOneFlush) {
-    Result(0);
-    EXPECT_TRUE(Reach().empty()) << "a score of 0 reaches nothing";
-    Result(3);
-    EXPECT_EQ(Reach(), (std::vector<std::string>{"REACH_1", "REACH_2", "REACH_3"}));
-    Result(5);
-    EXPECT_EQ(Reach(),
-              (std::vector<std::string>{"REACH_1", "REACH_2", "REACH_3", "REACH_4", "REACH_5"}));
-    Result(2, true);
-    EXPECT_EQ(Reach().back(), "REACH_CRAZY_2");
-    EXPECT_EQ(Reach().size(), 7u);
-
-    // Every milestone after the first of a result finds the flags still unflushed; the result
-    // leaves them flushed.
-    EXPECT_EQ(unflushed, (std::vector<bool>{false, true, true, false, true, false, true}));
-    EXPECT_FALSE(QorvLib::QorvGameProperty::needSave);
-    EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("reach_5", false));
+// A new best sends its own milestone and no other. Sending every milestone up to the score
+// (as this once expected) put hundreds of events and flag writes into one frame at a high
+// score, and told the funnel nothing more: each is reached only through the ones below it.
+TEST_F(ResultTest, ANewBestSendsOneMilestoneOncePerInstallation) {
+    struct Case {
+        int score;
+        bool crazy;
+        std::vector<std::string> reached; // every milestone sent so far
+    };
+    const std::vector<Case> cases{
+        {0, false, {}}, // a score of 0 reaches nothing
+        {3, false, {"REACH_3"}},
+        {5, false, {"REACH_3", "REACH_5"}},
+        {4, false, {"REACH_3", "REACH_5"}}, // below the best
+        {5, false, {"REACH_3", "REACH_5"}}, // a tie: sent already
+        {2, true, {"REACH_3", "REACH_5", "REACH_CRAZY_2"}},
+        {765, false, {"REACH_3", "REACH_5", "REACH_CRAZY_2", "REACH_765"}},
+    };
+    for (const Case& c : cases) {
+        Result(c.score, c.crazy);
+        EXPECT_EQ(Reach(), c.reached) << c.score;
+        EXPECT_FALSE(QorvLib::QorvGameProperty::needSave) << "the flag is flushed at once";
+    }
+    EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("reach_765", false));
     EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("reach_crazy_2", false));
+    EXPECT_FALSE(QorvLib::QorvGameProperty::instance()->GetBool("reach_764", false));
 }
 
 TEST_F(ResultTest, TwoUnlocksGiveTwoDialogsAndAConfirmClosesOnlyItsOwn) {
