@@ -8,7 +8,6 @@
 #include "storage/SecurityPlayerPrefs.h"
 #include "ui/OptionDialog.h"
 #include "ui/StorePage.h"
-#include "util/SettingsFile.h"
 
 #include <algorithm>
 #include <array>
@@ -157,8 +156,10 @@ bool ApplyWebLinks(const util::SettingsFile& file) {
 }
 } // namespace
 
-DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path) {
-    auto file = util::SettingsFile::Read(path);
+DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path,
+                                          util::SettingsFile::IfMissing ifMissing) {
+    auto file = util::SettingsFile::Read(path, ifMissing);
+    if (!file.error.empty()) return {false, {}, file.error};
     for (const auto& problem : file.problems)
         eng::Log::Warning("Deployment settings: " + problem);
     static const char* known[] = {"prefs_password_a", "prefs_password_b",
@@ -174,7 +175,7 @@ DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path) {
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");
     }
     if (std::string refused = ApplyPrefsProtection(file); !refused.empty())
-        return {false, std::move(refused)};
+        return {false, std::move(refused), {}};
     bool ok = ParseAllowInsecureHttp(file);
     if (auto store = file.Get("store_page_url")) {
         if (eng::IsWebAddress(*store, eng::WebScheme::HttpsOnly)) {
@@ -199,7 +200,7 @@ DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path) {
         QorvLib::QorvGameCenter::SetLocalPlayer(*player);
     ok = ApplyPlayerService(file) && ok;
     ok = ApplyWebLinks(file) && ok;
-    return {ok, {}};
+    return {ok, {}, {}};
 }
 
 bool OverrideServiceUrl(const std::string& url) {

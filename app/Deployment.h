@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/SettingsFile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,9 @@ struct DeploymentOutcome {
     // The prefs secret refused, if one was: then nothing at all is applied and the game must
     // not start, since all it wrote would be under secrets the operator did not mean.
     std::string refusedSecret;
+    // Why the file could not be read, naming it, if it could not: then nothing is applied and
+    // the game must not start, since it would run without the settings its operator meant.
+    std::string unreadable;
 };
 
 // Reads the deployment settings file and hands each setting to the part of the game that
@@ -20,7 +25,9 @@ struct DeploymentOutcome {
 // to this machine unless the file says allow_insecure_http = true; a player service refused
 // so is no service (every request fails at once), an analytics address refused so uploads
 // nothing.
-DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& file);
+DeploymentOutcome ApplyDeploymentSettings(
+    const std::filesystem::path& file,
+    util::SettingsFile::IfMissing ifMissing = util::SettingsFile::IfMissing::NoSettings);
 
 // The player service's address from the command line, over the settings file's, under the
 // same plain-http rule as the last file applied; false (and nothing changes) for one that is

@@ -22,6 +22,13 @@ CLI::Validator WholeNumber(long long minimum) {
         },
         "N");
 }
+
+// An empty path would name the current folder (or nothing), never what the player meant.
+const CLI::Validator kNotEmpty(
+    [](const std::string& text) -> std::string {
+        return text.empty() ? "expected a path, got an empty one" : "";
+    },
+    "PATH");
 } // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
@@ -31,12 +38,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     cli.add_option("--frames", out.frames, "Stop after N frames")->check(WholeNumber(1));
     cli.add_option(
-        "--screenshot", out.screenshot,
-        "Draw offscreen and write the last frame as a PNG to FILE (with --frames, default 60)");
+           "--screenshot", out.screenshot,
+           "Draw offscreen and write the last frame as a PNG to FILE (with --frames, default 60)")
+        ->check(kNotEmpty);
     cli.add_option("--seed", out.seed, "Seed every random draw, so that a run can be replayed")
         ->check(WholeNumber(0));
     cli.add_option("--data-dir", out.dataDir,
-                   "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)");
+                   "Folder for saved progress (default: $XDG_DATA_HOME/reefdash)")
+        ->check(kNotEmpty);
     cli.add_option("--lang", out.language, "Interface language on first launch")
         ->check(CLI::IsMember({"en", "ko"}));
     cli.add_option(
@@ -55,7 +64,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Sign NAME in to the local game services (cloud restore, leaderboard)")
         ->type_name("NAME");
     cli.add_option("--settings", out.settingsFile,
-                   "Deployment settings file (default: deployment.conf in the data folder)");
+                   "Deployment settings file (default: deployment.conf in the data folder)")
+        ->check(kNotEmpty);
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"debug", "warning", "error", "off"}));
     auto* check =

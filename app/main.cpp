@@ -16,6 +16,7 @@
 #include "services/QorvGameCenter.h"
 #include "startup/IntroScene.h"
 #include "startup/PlayScene.h"
+#include "util/SettingsFile.h"
 
 #include <cstdio>
 #include <utility>
@@ -78,8 +79,17 @@ int main(int argc, char** argv) {
     // written under secrets the operator did not mean.
     const std::filesystem::path preferences = std::exchange(config.preferencesFile, {});
     eng::Configure(config);
-    const app::DeploymentOutcome deployment = app::ApplyDeploymentSettings(
-        options.settingsFile.value_or(eng::Device::DataDirectory() / "deployment.conf"));
+    // The default file may be absent; one named on the command line must be there.
+    const app::DeploymentOutcome deployment =
+        options.settingsFile
+            ? app::ApplyDeploymentSettings(*options.settingsFile,
+                                           util::SettingsFile::IfMissing::Error)
+            : app::ApplyDeploymentSettings(eng::Device::DataDirectory() / "deployment.conf");
+    if (!deployment.unreadable.empty()) {
+        std::fprintf(stderr, "reefdash: cannot read the deployment settings %s; not starting\n",
+                     deployment.unreadable.c_str());
+        return 2;
+    }
     if (!deployment.refusedSecret.empty()) {
         std::fprintf(stderr, "reefdash: the deployment setting %s was refused; not starting\n",
                      deployment.refusedSecret.c_str());

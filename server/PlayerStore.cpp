@@ -1,5 +1,6 @@
 #include "server/PlayerStore.h"
 
+#include "server/LogLine.h"
 #include "server/Secrets.h"
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace player_service {
@@ -198,7 +200,15 @@ public:
         // A connection that has not read the file yet does not know it is in WAL mode and
         // takes a checkpoint for a no-op.
         connection_.Exec("SELECT count(*) FROM sqlite_master");
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            // Nothing may leave a thread, or the whole service aborts; only taking the mutex
+            // can throw here.
+            try {
+                Run();
+            } catch (const std::exception& error) {
+                WriteLogLine(STDERR_FILENO, "player-service: checkpoints stopped: ", error.what());
+            }
+        });
     }
     ~Checkpointer() {
         {

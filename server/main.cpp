@@ -65,10 +65,18 @@ int main(int argc, char** argv) {
         }
         config.log("listening on " + config.bind + ":" + std::to_string(port));
         std::thread watcher([&service, &stop_signals, &config] {
-            int signal = 0;
-            sigwait(&stop_signals, &signal);
-            config.log("stopping on signal " + std::to_string(signal));
-            service.Stop();
+            // Nothing may leave a thread. One that cannot stop the service ends the process
+            // instead of leaving it deaf to signals: the store is safe against being killed.
+            try {
+                int signal = 0;
+                sigwait(&stop_signals, &signal);
+                config.log("stopping on signal " + std::to_string(signal));
+                service.Stop();
+            } catch (const std::exception& error) {
+                player_service::WriteLogLine(STDERR_FILENO,
+                                             "player-service: cannot stop: ", error.what());
+                std::_Exit(1);
+            }
         });
         service.Run();
         pthread_kill(watcher.native_handle(), SIGTERM); // no-op when a signal already came

@@ -47,7 +47,11 @@ public:
         _state = State::Checking;
         _log = eng::Device::DataDirectory() / std::string(kEventFileName);
         _offset = eng::Device::DataDirectory() / std::string(kOffsetFileName);
-        _worker = std::thread([this, log = _log, check = _check] { Work(log, check); });
+        _worker = std::thread([this, log = _log, check = _check] {
+            Guard(
+                "the event writer", [&] { Work(log, check); },
+                [this](std::string note) { WriterStopped(std::move(note)); });
+        });
     }
 
     void SetCheck(DependencyCheck check) {
@@ -86,7 +90,17 @@ public:
         std::unique_lock lock(_mutex);
         _url = url;
         _batchEvents = std::max<std::size_t>(batchEvents, 1);
-        if (!_url.empty() && !_sender.joinable()) _sender = std::thread([this] { Send(); });
+        if (!_url.empty() && !_sender.joinable()) {
+            _sender = std::thread([this] {
+                Guard(
+                    "the upload", [this] { Send(); },
+                    [this](std::string note) {
+                        std::lock_guard lock(_mutex);
+                        Note(std::move(note));
+                        UploadOff();
+                    });
+            });
+        }
         lock.unlock();
         _senderWake.notify_one();
         return true;
@@ -107,8 +121,8 @@ public:
     bool WaitForUpload(std::chrono::milliseconds limit) {
         std::unique_lock lock(_mutex);
         return _progress.wait_for(lock, limit, [this] {
-            return _state == State::Ready && _queue.empty() && _sent == _size;
-        });
+            return _uploadOff || (_state == State::Ready && _queue.empty() && _sent == _size);
+        }) && !_uploadOff;
     }
 
     void Stop(bool logNotes) {
@@ -132,7 +146,7 @@ private:
         _state = State::Idle;
         _queue.clear();
         _queued = _written = _size = _sent = 0;
-        _overflowing = _writeFailing = false;
+        _overflowing = _writeFailing = _uploadOff = false;
         _app.reset();
         _url.clear();
         _check = nullptr;
@@ -168,6 +182,45 @@ private:
             std::lock_guard lock(_mutex);
             Note("Analytics: the readiness callback failed");
         }
+    }
+
+    // An exception leaving a thread would abort the game, so each thread's body runs under
+    // this: what escapes ends the thread, and `stopped` gets the line saying so.
+    template <typename Body, typename Stopped>
+    static void Guard(const char* part, Body body, Stopped stopped) {
+        std::string why;
+        try {
+            body();
+            return;
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+            why = "an unknown error";
+        }
+        stopped("Analytics: " + std::string(part) + " stopped on " + why);
+    }
+
+    // Events keep being queued (up to kMaxQueued) but none is written.
+    void WriterStopped(std::string note) {
+        std::vector<Done> waiting;
+        {
+            std::lock_guard lock(_mutex);
+            Note(std::move(note));
+            _state = State::Unavailable;
+            _app.reset();
+            _writeFailing = true;
+            waiting.swap(_waiting); // when the check never answered
+        }
+        _progress.notify_all();
+        for (const auto& done : waiting)
+            Report(done, DependencyStatus::UnavailableOther);
+    }
+
+    // Under the mutex. What is left of the log is sent at a later launch.
+    void UploadOff() {
+        Note("Analytics: uploading is off until the next launch");
+        _uploadOff = true;
+        _progress.notify_all();
     }
 
     static bool Passes(const DependencyCheck& check, std::string& error) {
@@ -246,9 +299,14 @@ private:
         const auto log = _log, offsetFile = _offset;
         lock.unlock();
         std::string note;
-        std::uint64_t sent = AnalyticsUploader::ReadOffset(offsetFile, note);
+        const auto offset = AnalyticsUploader::ReadOffset(offsetFile, note);
         lock.lock();
         if (!note.empty()) Note(note);
+        if (!offset) {
+            UploadOff();
+            return;
+        }
+        std::uint64_t sent = *offset;
         if (sent > _size) {
             Note("Analytics: the event log is shorter than what was sent; sending it again");
             sent = 0;
@@ -305,7 +363,7 @@ private:
     std::deque<std::string> _queue;
     std::uint64_t _queued = 0, _written = 0; // events queued / written, ever
     std::uint64_t _size = 0, _sent = 0;      // bytes synced / confirmed by the service
-    bool _overflowing = false, _writeFailing = false;
+    bool _overflowing = false, _writeFailing = false, _uploadOff = false;
     std::filesystem::path _log, _offset;
     std::shared_ptr<AnalyticsApp> _app;
     std::string _url;

@@ -53,7 +53,9 @@ bool SetUploadUrl(std::string_view url, std::size_t batchEvents = kUploadBatchEv
 // Blocks until every event logged so far is on disk; false when the layer is not ready or
 // writing fails (tests, shutdown).
 bool Flush();
-// Blocks until the sender has delivered everything on disk, or `limit` has passed (tests).
+// Blocks until the sender has delivered everything on disk (true), `limit` has passed, or
+// uploading went off for this run (tests). It goes off when the sent offset cannot be kept, or
+// when the sender fails in a way it cannot retry; a warning says so.
 bool WaitForUpload(std::chrono::milliseconds limit);
 
 // Stops both threads promptly (what is queued is written first when the file is open; an

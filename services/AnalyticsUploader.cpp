@@ -42,10 +42,21 @@ bool AnalyticsUploader::ReadBatch(const std::filesystem::path& log, std::uint64_
     return true;
 }
 
-std::uint64_t AnalyticsUploader::ReadOffset(const std::filesystem::path& file, std::string& note) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 0;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::optional<std::uint64_t> AnalyticsUploader::ReadOffset(const std::filesystem::path& file,
+                                                           std::string& note) {
+    // A byte count has at most 20 digits; anything longer is not one.
+    constexpr std::size_t kMaxOffsetBytes = 32;
+    std::string text, error;
+    switch (eng::ReadSmallFile(file, kMaxOffsetBytes, text, error)) {
+    case eng::SmallFile::Missing:
+        return 0;
+    case eng::SmallFile::Unreadable:
+        note = "Analytics: cannot read " + file.string() + ": " + error;
+        return std::nullopt;
+    case eng::SmallFile::Read:
+    case eng::SmallFile::TooLarge:
+        break; // not a number, as below
+    }
     std::uint64_t offset = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), offset);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {

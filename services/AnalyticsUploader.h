@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // What the background sender does with the event log: read the lines not yet delivered as one
@@ -27,8 +28,12 @@ public:
                           std::uint64_t limit, std::size_t maxEvents, Batch& out,
                           std::string& error);
 
-    // The confirmed offset; 0 when there is none yet, or (with a note) when it is unreadable.
-    static std::uint64_t ReadOffset(const std::filesystem::path& file, std::string& note);
+    // The confirmed offset; 0 when there is none yet, or (with a note) when what it holds is
+    // not a number. Nullopt (the reason in `note`) when something other than a readable file
+    // is in its place, such as a folder: the offset could not be kept there either, and each
+    // launch would send the whole log again.
+    static std::optional<std::uint64_t> ReadOffset(const std::filesystem::path& file,
+                                                   std::string& note);
     // Replaces the offset file whole (written aside, synced, renamed over).
     static bool WriteOffset(const std::filesystem::path& file, std::uint64_t offset,
                             std::string& error);

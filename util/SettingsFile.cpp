@@ -1,6 +1,7 @@
 #include "util/SettingsFile.h"
 
-#include <fstream>
+#include "engine/device/SafeFile.h"
+
 #include <sstream>
 
 namespace util {
@@ -13,9 +14,11 @@ std::string Trim(const std::string& s) {
 }
 } // namespace
 
-SettingsFile SettingsFile::Parse(const std::string& text, const std::string& source) {
+SettingsFile SettingsFile::Parse(std::string_view text, const std::string& source) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     SettingsFile out;
-    std::istringstream in(text);
+    std::istringstream in{std::string(text)};
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         std::string t = Trim(line);
@@ -36,12 +39,24 @@ SettingsFile SettingsFile::Parse(const std::string& text, const std::string& sou
     return out;
 }
 
-SettingsFile SettingsFile::Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string());
+SettingsFile SettingsFile::Read(const std::filesystem::path& file, IfMissing ifMissing) {
+    std::string text, error;
+    switch (eng::ReadSmallFile(file, kMaxBytes, text, error)) {
+    case eng::SmallFile::Read:
+        return Parse(text, file.string());
+    case eng::SmallFile::Missing:
+        if (ifMissing == IfMissing::NoSettings) return {};
+        break;
+    case eng::SmallFile::TooLarge:
+        error = "is larger than the " + std::to_string(kMaxBytes / 1024) +
+                " KiB a settings file may be";
+        break;
+    case eng::SmallFile::Unreadable:
+        break;
+    }
+    SettingsFile out;
+    out.error = file.string() + ": " + error;
+    return out;
 }
 
 std::optional<std::string> SettingsFile::Get(std::string_view key) const {

@@ -1,6 +1,7 @@
 #include "engine/device/SafeFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,65 @@ bool WriteFileAtomically(const fs::path& file, std::string_view content, std::st
     }
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+namespace {
+std::string KindError(mode_t mode) {
+    return S_ISDIR(mode) ? "is a folder, not a file" : "is not a regular file";
+}
+} // namespace
+
+SmallFile ReadSmallFile(const fs::path& file, std::size_t maxBytes, std::string& content,
+                        std::string& error) {
+    content.clear();
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT;
+        error = ErrnoText();
+        return missing ? SmallFile::Missing : SmallFile::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = KindError(info.st_mode);
+        return SmallFile::Unreadable;
+    }
+    // The file may be swapped for a FIFO between the two looks: O_NONBLOCK keeps the open from
+    // waiting for a writer, and fstat sees what was opened.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = ErrnoText();
+        return SmallFile::Unreadable;
+    }
+    SmallFile outcome = SmallFile::Read;
+    if (::fstat(fd, &info) != 0) {
+        outcome = SmallFile::Unreadable;
+        error = ErrnoText();
+    } else if (!S_ISREG(info.st_mode)) {
+        outcome = SmallFile::Unreadable;
+        error = KindError(info.st_mode);
+    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        outcome = SmallFile::TooLarge;
+    }
+    // The size is checked again while reading: the file may grow after fstat.
+    char buffer[4096];
+    while (outcome == SmallFile::Read) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            outcome = SmallFile::Unreadable;
+            error = ErrnoText();
+        } else if (got == 0) {
+            break;
+        } else if (content.size() + static_cast<std::size_t>(got) > maxBytes) {
+            outcome = SmallFile::TooLarge;
+        } else {
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (outcome == SmallFile::TooLarge)
+        error = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (outcome != SmallFile::Read) content.clear();
+    return outcome;
 }
 
 std::optional<fs::path>

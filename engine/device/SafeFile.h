@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -25,6 +26,17 @@ bool CreateOwnerOnlyFolder(const std::filesystem::path& folder, std::error_code&
 // On failure `error` says why and `file` is untouched. Safe on any thread.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error);
+
+// What ReadSmallFile found.
+enum class SmallFile { Read, Missing, TooLarge, Unreadable };
+
+// Reads the whole of `file` (through links) into `content` when it is a regular file of at
+// most `maxBytes`; TooLarge beyond. Anything else is Unreadable: a folder, a FIFO (never waited
+// on), a device such as /dev/zero (never read), a read error. Missing when nothing is there,
+// which callers usually take for "the defaults". Other than Read, `error` says why and
+// `content` is empty. Safe on any thread.
+SmallFile ReadSmallFile(const std::filesystem::path& file, std::size_t maxBytes,
+                        std::string& content, std::string& error);
 
 // Moves a file that cannot be read to "<file>.corrupt-<unix time>[-n]", with its companions
 // (`file` + each suffix, where present), so it is kept for a look while a fresh one starts.

@@ -8,6 +8,7 @@
 #include "storage/SecurityPlayerPrefs.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+#include "util/SettingsFile.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -186,6 +187,23 @@ TEST_F(DeploymentTest, ARefusedServiceFailsRequestsAtOnce) {
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(*reply, "");
     EXPECT_TRUE(log.Contains("PlayerAPI Failed.player/register"));
+}
+
+// A file that cannot be read is not half applied: nothing of it is, and the outcome names it,
+// so that the game stops instead of running without the settings its operator meant.
+TEST_F(DeploymentTest, AFileThatCannotBeReadAppliesNothing) {
+    LoginManager::Configure(_service);
+    const auto big = _temp / "big.conf";
+    std::ofstream(big) << "REALM = lab_realm\n" << std::string(util::SettingsFile::kMaxBytes, '#');
+    const auto outcome = app::ApplyDeploymentSettings(big, util::SettingsFile::IfMissing::Error);
+    EXPECT_FALSE(outcome.allTaken);
+    EXPECT_EQ(outcome.unreadable.rfind(big.string() + ": is larger than", 0), 0u)
+        << outcome.unreadable;
+    EXPECT_EQ(LoginManager::settings().REALM, _service.REALM);
+
+    // The same line, made on a system that starts files with a byte-order mark.
+    EXPECT_TRUE(Apply("\xEF\xBB\xBFREALM = lab_realm\r\n").unreadable.empty());
+    EXPECT_EQ(LoginManager::settings().REALM, "lab_realm");
 }
 
 TEST_F(DeploymentTest, TheAnalyticsAddressFollowsTheSameRule) {

@@ -4,16 +4,20 @@
 #include "engine/device/Device.h"
 #include "services/AnalyticsApp.h"
 #include "services/AnalyticsEventFile.h"
+#include "services/AnalyticsUploader.h"
 #include "support/TempDir.h"
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -301,4 +305,67 @@ TEST_F(AnalyticsLayerTest, OnlyHttpAddressesWithAHostAreTaken) {
     EXPECT_EQ(log.Count("upload address", eng::Log::Level::Error), 6);
     EXPECT_TRUE(AnalyticsSdkLayer::SetUploadUrl("https://analytics.example.com/v1/events"));
     EXPECT_TRUE(AnalyticsSdkLayer::SetUploadUrl(""));
+}
+
+TEST_F(AnalyticsLayerTest, AFolderInPlaceOfTheSentOffsetTurnsUploadingOffNotTheGame) {
+    const auto offset = dir / "analytics.offset";
+    std::filesystem::create_directory(offset);
+    EventServer server;
+    ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
+    LogNumbered(0, 3);
+    eng::LogCapture log;
+    ASSERT_EQ(Ready(), Status::Available);
+    EXPECT_FALSE(AnalyticsSdkLayer::WaitForUpload(20s));
+    ASSERT_TRUE(AnalyticsSdkLayer::Flush()); // and logs what the sender noted
+    EXPECT_EQ(Names(), Numbered(0, 3)) << "the events stay in the log for a later launch";
+    EXPECT_EQ(server.Posts(), 0);
+    EXPECT_EQ(
+        log.Count("cannot read " + offset.string() + ": is a folder", eng::Log::Level::Warning), 1);
+    EXPECT_EQ(log.Count("uploading is off", eng::Log::Level::Warning), 1);
+}
+
+TEST(AnalyticsUploader, TheSentOffsetIsReadOnlyFromAFileAndNeverThrows) {
+    testing_support::TempDir dir{"reefdash-analytics-offset"};
+    const auto file = dir / "analytics.offset";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<std::uint64_t> offset;
+        const char* note; // "" for none
+    };
+    const auto write = [&](const std::string& text) {
+        return [&, text] { std::ofstream(file, std::ios::binary) << text; };
+    };
+    const Case cases[] = {
+        {"missing", [] {}, 0, ""},
+        {"a number", write("1234"), 1234, ""},
+        {"the largest offset", write("18446744073709551615"), 18446744073709551615u, ""},
+        {"empty", write(""), 0, "is unreadable; sending the log from its start"},
+        {"not a number", write("12x"), 0, "is unreadable"},
+        {"too long for one", write(std::string(100'000, '7')), 0, "is unreadable"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, std::nullopt,
+         ": is a folder"},
+        // Opened without O_NONBLOCK, this would wait for a writer for ever.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, std::nullopt,
+         ": is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.make();
+        std::string note;
+        EXPECT_EQ(AnalyticsUploader::ReadOffset(file, note), c.offset);
+        if (*c.note == '\0') {
+            EXPECT_EQ(note, "");
+        } else {
+            EXPECT_NE(note.find(c.note), std::string::npos) << note;
+        }
+    }
+    // Nor can it be written there: an error, the folder untouched.
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directory(file);
+    std::string error;
+    EXPECT_FALSE(AnalyticsUploader::WriteOffset(file, 7, error));
+    EXPECT_NE(error.find("cannot store the sent offset in " + file.string()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }

@@ -6,7 +6,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace eng {
 
@@ -47,8 +50,25 @@ void OffscreenBackend::Render(World& world) {
 }
 
 bool OffscreenBackend::SaveScreenshot(const std::filesystem::path& file) const {
-    if (IMG_SavePNG(_impl->surface, file.c_str()) == 0) return true;
-    Log::Error("Screenshot: cannot write " + file.string() + ": " + IMG_GetError());
+    // The picture goes out through a buffer, and SDL's writer ignores what closing the file
+    // says: on a full disk (or /dev/full) only the flush and the close fail, so both are ours.
+    std::string error;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const bool opened = out != nullptr;
+    if (!opened) {
+        error = std::strerror(errno);
+    } else {
+        SDL_RWops* stream = SDL_RWFromFP(out, SDL_FALSE);
+        if (!stream || IMG_SavePNG_RW(_impl->surface, stream, 1) != 0) error = IMG_GetError();
+        const bool flushed = std::fflush(out) == 0 && std::ferror(out) == 0;
+        if (!flushed && error.empty()) error = std::strerror(errno);
+        if (std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
+    }
+    if (error.empty()) return true;
+    // A cut picture would pass for a whole one to whoever opens it later.
+    std::error_code ec;
+    if (opened && std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    Log::Error("Screenshot: cannot write " + file.string() + ": " + error);
     return false;
 }
 
