@@ -55,6 +55,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->default_str("1")
         ->type_name("[SKILL]")
         ->check(CLI::Range(0.0f, 1.0f));
+    cli.add_option("--autoplay-mode", out.autoplayMode,
+                   "Which runs the bot starts: either (now and then crazy, once open), normal or "
+                   "crazy (normal runs until crazy mode opens)")
+        ->check(CLI::IsMember({"either", "normal", "crazy"}));
     cli.add_flag("--no-intro", out.noIntro, "Start in the game, without the intro movie");
     cli.add_option("--service-url", out.serviceUrl,
                    "Player service address (http:// or https://), instead of the deployment "

@@ -20,6 +20,9 @@ struct Options {
     // --autoplay[=SKILL]: a bot plays; SKILL (0..1, default 1) is the share of decisions it gets
     // right.
     std::optional<float> autoplay;
+    // --autoplay-mode: which runs the bot starts, "either" (now and then crazy once it is
+    // open), "normal" or "crazy".
+    std::string autoplayMode = "either";
     bool noIntro = false;
     // Overrides the player service's address of the deployment settings.
     std::optional<std::string> serviceUrl;

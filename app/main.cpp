@@ -119,7 +119,11 @@ int main(int argc, char** argv) {
         eng::Engine engine(std::move(platform.backend));
         IntroScene::Register();
         PlayScene::Register();
-        PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1));
+        const ScreenPilot::Mode mode = options.autoplayMode == "crazy" ? ScreenPilot::Mode::Crazy
+                                       : options.autoplayMode == "normal"
+                                           ? ScreenPilot::Mode::Normal
+                                           : ScreenPilot::Mode::Either;
+        PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1), mode);
         engine.world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
         // A desktop player named in the settings is signed in by the platform at launch, as a
         // phone signs in its owner; the game itself never starts a sign-in.

@@ -33,6 +33,7 @@ using namespace eng;
 struct Autoplay {
     bool enabled = false;
     float skill = 1;
+    ScreenPilot::Mode mode = ScreenPilot::Mode::Either;
 };
 Autoplay& AutoplaySettings() {
     static Autoplay settings;
@@ -98,7 +99,8 @@ void Build() {
     registry->_ObstacleControl = course;
     registry->_PlayerControl = field->AddComponent<PlayerControl>();
     // On an object of its own: the tutorial hold switches the play field off.
-    if (AutoplaySettings().enabled) ScreenPilot::CreateBot(AutoplaySettings().skill);
+    if (AutoplaySettings().enabled)
+        ScreenPilot::CreateBot(AutoplaySettings().skill, AutoplaySettings().mode);
 
     registry->effectCanvas = &MakeCanvas("EffectCanvas", 20)->transform();
     MakeCanvas("TopCanvas", 10);
@@ -117,6 +119,6 @@ void PlayScene::Register() {
     World::RegisterScene(std::string(Name), Build);
 }
 
-void PlayScene::SetAutoplay(bool enabled, float skill) {
-    AutoplaySettings() = {enabled, skill};
+void PlayScene::SetAutoplay(bool enabled, float skill, ScreenPilot::Mode mode) {
+    AutoplaySettings() = {enabled, skill, mode};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/ScreenPilot.h"
+
 #include <string_view>
 
 // "PlayScene": the play field, its registry and markers, the fever gauge, the three dialog
@@ -9,6 +11,8 @@ class PlayScene {
 public:
     static constexpr std::string_view Name = "PlayScene";
     static void Register();
-    // Unattended runs (--autoplay): the bot plays with this skill (1 never misses on purpose).
-    static void SetAutoplay(bool enabled, float skill);
+    // Unattended runs (--autoplay): the bot plays with this skill (1 never misses on purpose),
+    // starting runs of `mode`.
+    static void SetAutoplay(bool enabled, float skill,
+                            ScreenPilot::Mode mode = ScreenPilot::Mode::Either);
 };

@@ -33,9 +33,9 @@ constexpr float kSwipeReach = 200;      // each way from the carousel's centre
 constexpr float kSwipeBelowCentre = 60; // clear of the arrows beside the pages
 } // namespace
 
-eng::SceneObject* ScreenPilot::CreateBot(float skill) {
+eng::SceneObject* ScreenPilot::CreateBot(float skill, Mode mode) {
     auto* bot = eng::SceneObject::Create("AutoPlayer");
-    bot->AddComponent<ScreenPilot>();
+    bot->AddComponent<ScreenPilot>()->_mode = mode;
     bot->AddComponent<AutoPlayer>()->skill = skill;
     return bot;
 }
@@ -119,7 +119,9 @@ void ScreenPilot::AnswerLobby(LobbyDialog& lobby) {
     }
     const bool crazyOpen =
         (*UserDataManager::instance())[UserDataManager::UserDataType::IsOpenCrazyMode] > 0;
-    if (crazyOpen && eng::Random::Range(0, 3) == 0) {
+    const bool crazy = crazyOpen && (_mode == Mode::Crazy ||
+                                     (_mode == Mode::Either && eng::Random::Range(0, 3) == 0));
+    if (crazy) {
         lobby.OnBtnPlayHell();
     } else {
         lobby.OnBtnPlayGame();

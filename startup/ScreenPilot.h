@@ -20,6 +20,9 @@ class SceneObject;
 // it holds the run's tapper (the AutoPlayer on its object), so no tap lands on that screen.
 class ScreenPilot : public eng::Component {
 public:
+    // Which runs it starts. Crazy plays normal runs until the mode opens, as a player must.
+    enum class Mode { Either, Normal, Crazy };
+
     // Seconds it looks at a screen before answering it.
     static constexpr float kLook = 1.0f;
     // Every this many results it goes home instead of retrying.
@@ -27,7 +30,7 @@ public:
 
     // The whole bot: an object with a pilot and, after it, a tapper of `skill`. The order
     // matters: the pilot updates first, so the tapper is held in the frame a screen comes up.
-    static eng::SceneObject* CreateBot(float skill);
+    static eng::SceneObject* CreateBot(float skill, Mode mode = Mode::Either);
 
     void Update() override;
 
@@ -40,6 +43,7 @@ private:
     void AnswerLobby(LobbyDialog& lobby);
     static int PickCharacter(int count);
 
+    Mode _mode = Mode::Either;
     eng::Ref<UIDialog> _lookingAt;
     float _looked = 0;
     eng::Ref<LobbyDialog> _lobby;

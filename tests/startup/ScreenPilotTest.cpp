@@ -77,6 +77,30 @@ TEST_F(ScreenPilotTest, ItPicksAmongUnlockedCharactersAndPlaysCrazyOnlyWhenOpen)
     }
 }
 
+// Told a mode, it starts only runs of that mode; crazy ones only once the mode is open.
+TEST_F(ScreenPilotTest, ToldAModeItStartsOnlyThoseRuns) {
+    struct Case {
+        ScreenPilot::Mode mode;
+        double crazyOpen;
+        bool crazy;
+    };
+    for (const Case& c :
+         {Case{ScreenPilot::Mode::Normal, 1, false}, Case{ScreenPilot::Mode::Crazy, 1, true},
+          Case{ScreenPilot::Mode::Crazy, 0, false}}) {
+        SceneObject::Destroy(bot);
+        Frame();
+        bot = ScreenPilot::CreateBot(1, c.mode);
+        SetSkins(1);
+        Set(Type::IsOpenCrazyMode, c.crazyOpen);
+        for (int lobbies = 0; lobbies < 6; ++lobbies) {
+            ASSERT_TRUE(RunUntilClosed(OpenLobby(), 12));
+            Frame();
+            EXPECT_EQ(UserDataManager::instance()->IsHellMode, c.crazy)
+                << int(c.mode) << " with the mode " << (c.crazyOpen ? "open" : "closed");
+        }
+    }
+}
+
 TEST_F(ScreenPilotTest, ItDeclinesTheQuitQuestionAndThenPlays) {
     LobbyDialog* lobby = OpenLobby();
     BackKey();
