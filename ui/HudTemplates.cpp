@@ -1,5 +1,7 @@
 #include "ui/HudTemplates.h"
 
+#include "engine/render/Camera.h"
+#include "engine/render/PreparePicture.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Templates.h"
@@ -25,6 +27,8 @@ using eng::Vector2;
 using layout::kYellow;
 constexpr eng::Color kOrange = {1.0f, 0.55f, 0.12f, 1};
 constexpr float kMargin = 24;
+// The fever overlay's backdrop covers the whole canvas.
+constexpr const char* kFeverBackdrop = "UI/fever_bg";
 
 // A rectangle pinned to `anchor` of its parent (0..1 each way, also its pivot), `offset` from it.
 SceneObject* Pinned(SceneObject& parent, const char* name, Vector2 anchor, Vector2 size,
@@ -101,6 +105,11 @@ void BuildHud(SceneObject& root) {
     pops->GetComponent<eng::RectTransform>()->pivot = {0.5f, 0.5f};
     hud->comboPos = &pops->transform();
     hud->comboTemplate = std::string(PopupTemplates::ComboPopup);
+
+    // The fever overlay opens mid-run: its full-screen picture is made now, with the run's
+    // first frame, rather than in the frame the fever starts.
+    eng::PreparePicture(eng::Resources::Load<eng::Sprite>(kFeverBackdrop),
+                        {eng::Camera::kCanvasWidth, eng::Camera::kCanvasHeight});
 }
 
 void BuildFever(SceneObject& root) {
@@ -109,7 +118,7 @@ void BuildFever(SceneObject& root) {
     fever->IsHaveCustomBackButton = true;
     auto* bg = SceneObject::Create("bg", &root.transform());
     eng::RectTransform::StretchOver(*bg);
-    fever->bg = Picture(*bg, "UI/fever_bg");
+    fever->bg = Picture(*bg, kFeverBackdrop);
     fever->SetBlurSpeed(0.5f); // a slow breath until the last 1.5 s
     SceneObject& safe = SafeRoot(root);
     // Low on the screen: the hurry warning may share the fever with it under the score.

@@ -105,6 +105,27 @@ TEST_F(RenderImageTest, TintAndAlphaBlendOverTheCameraBackground) {
     EXPECT_TRUE(Near(At({20, 20}), 0, 0, 255)) << "the background: " << At({20, 20});
 }
 
+// The software renderer gets large pictures with the tint already multiplied in: a change of
+// tint, or a second tint of the same picture in one frame, must show, not the last one made.
+TEST_F(RenderImageTest, ALargePictureShowsEachTintItIsDrawnIn) {
+    MakeCamera({0, 0, 1, 1});
+    auto* canvas = MakeCanvas("Canvas");
+    Image* top = MakeImage(canvas, {0, 320}, {720, 640}, Picture("square"), {});
+    MakeImage(canvas, {0, -320}, {720, 640}, Picture("square"), {0, 1, 0, 1});
+    struct Case {
+        Color tint;
+        int r, g, b;
+    };
+    for (const Case& c :
+         {Case{{1, 0, 0, 0.5f}, 128, 0, 128}, Case{{1, 1, 1, 1}, 255, 255, 255},
+          Case{{1, 1, 0, 0.25f}, 64, 64, 191}, Case{{1, 0, 0, 0.5f}, 128, 0, 128}}) {
+        top->color = c.tint;
+        Draw();
+        EXPECT_TRUE(Near(At({360, 960}), c.r, c.g, c.b)) << At({360, 960});
+        EXPECT_TRUE(Near(At({360, 320}), 0, 255, 0)) << "the other tint: " << At({360, 320});
+    }
+}
+
 TEST_F(RenderImageTest, RotationAndScaleTurnThePicture) {
     auto* canvas = MakeCanvas("Canvas");
     // Red on the left, blue on the right; turned a quarter counter-clockwise, red is below.

@@ -79,6 +79,13 @@ int OffscreenBackend::height() const {
     return _impl->surface->h;
 }
 
+long OffscreenBackend::picturesMade() const {
+    return _impl->drawer->sprites().made();
+}
+std::size_t OffscreenBackend::picturesHeld() const {
+    return _impl->drawer->sprites().resident();
+}
+
 OffscreenBackend::Pixel OffscreenBackend::PixelAt(int x, int y) const {
     const SDL_Surface* s = _impl->surface;
     if (x < 0 || y < 0 || x >= s->w || y >= s->h) return {};

@@ -3,6 +3,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     Pixel PixelAt(int x, int y) const;
     // The pixel under a canvas point (720 x 1280 units, origin bottom-left, y up).
     Pixel CanvasPixel(Vector2 canvasPoint) const;
+    // Pictures made into textures so far, and the textures held now: a frame that adds to the
+    // first paid for a rasterisation.
+    long picturesMade() const;
+    std::size_t picturesHeld() const;
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PreparePicture.h"
 #include "engine/render/TextMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -64,6 +65,14 @@ float Share(int index) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
     : _renderer(renderer), _sprites(renderer), _texts(renderer), _videos(renderer) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _requests =
+        PictureRequests().Subscribe([this](const std::shared_ptr<Sprite>& sprite, Vector2 size) {
+            _requested.emplace_back(sprite, size);
+        });
+}
+
+SdlRenderer::~SdlRenderer() {
+    _requests.Dispose();
 }
 
 Letterbox SdlRenderer::CurrentLetterbox() const {
@@ -77,8 +86,9 @@ void SdlRenderer::Draw(World& world) {
     Letterbox letterbox = CurrentLetterbox();
     Clear(letterbox);
 
-    CollectDrawItems(world, _items);
     Affine2 canvasToPixel = letterbox.canvasToPixel();
+    MakeRequestedPictures(canvasToPixel);
+    CollectDrawItems(world, _items);
     for (const DrawItem& item : _items) {
         Affine2 toPixel = canvasToPixel * item.toCanvas;
         switch (item.kind) {
@@ -125,6 +135,14 @@ void SdlRenderer::Clear(const Letterbox& letterbox) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
+void SdlRenderer::MakeRequestedPictures(const Affine2& canvasToPixel) {
+    for (const auto& [sprite, size] : _requested)
+        _sprites.Get(sprite,
+                     std::max(size.x * canvasToPixel.scaleX(), size.y * canvasToPixel.scaleY()),
+                     _frame);
+    _requested.clear();
+}
+
 void SdlRenderer::DrawImage(const DrawItem& item, const Affine2& toPixel) {
     const auto& image = static_cast<const Image&>(*item.component);
     SDL_Color color = ToSdl(image.color);
@@ -132,7 +150,7 @@ void SdlRenderer::DrawImage(const DrawItem& item, const Affine2& toPixel) {
     float across = item.rect.width * toPixel.scaleX(), down = item.rect.height * toPixel.scaleY();
     SDL_Texture* texture = nullptr;
     if (image.sprite) {
-        texture = _sprites.Get(image.sprite, std::max(across, down), _frame);
+        texture = _sprites.Get(image.sprite, std::max(across, down), _frame, color);
         if (!texture) return;
         ChooseFiltering(texture, toPixel, across, down);
     }

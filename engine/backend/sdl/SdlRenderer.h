@@ -1,11 +1,15 @@
 #pragma once
 
 #include "engine/backend/sdl/SdlTextures.h"
+#include "engine/reactive/Subscription.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/ImageGeometry.h"
 #include "engine/render/Letterbox.h"
+#include "engine/render/Sprite.h"
 
 #include <SDL.h>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -16,17 +20,23 @@ namespace eng::sdl {
 
 // Draws a world into an SDL renderer (a window's or a software surface's, the same code):
 // the frame is cleared black, the canvas area gets the main camera's background colour, and
-// the draw list goes on top, letterboxed to the renderer's output size.
+// the draw list goes on top, letterboxed to the renderer's output size. Pictures asked for by
+// PreparePicture are made at the start of the next frame.
 class SdlRenderer {
 public:
     explicit SdlRenderer(SDL_Renderer* renderer); // not owned
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete; // the picture requests hold `this`
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
     // Lays the UI out (UiLayout), then draws.
     void Draw(World& world);
     // Where the canvas sits in the output now; pointer input maps through the same one.
     Letterbox CurrentLetterbox() const;
+    const SpriteTextures& sprites() const { return _sprites; }
 
 private:
     void Clear(const Letterbox& letterbox);
+    void MakeRequestedPictures(const Affine2& canvasToPixel);
     void DrawImage(const DrawItem& item, const Affine2& toPixel);
     void DrawText(const DrawItem& item, const Affine2& toPixel);
     void DrawParticles(const DrawItem& item, const Affine2& toPixel);
@@ -41,6 +51,8 @@ private:
     VideoTextures _videos;
     TexturePtr _softDot;
     long _frame = 0;
+    Subscription _requests;
+    std::vector<std::pair<std::shared_ptr<Sprite>, Vector2>> _requested; // canvas units
     std::vector<DrawItem> _items;
     ImageMesh _mesh;
     std::vector<SDL_Vertex> _vertices;

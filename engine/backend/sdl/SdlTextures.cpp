@@ -11,6 +11,8 @@ namespace eng::sdl {
 namespace {
 constexpr long kKeepFrames = 120;
 constexpr int kLargestSide = 4096;
+// From about this many pixels a tint costs the software renderer more than multiplying it in.
+constexpr int kTintedInPixels = 512 * 512;
 
 // Up to 16 sizes per octave, at least 4 pixels apart: drawn at most 1/16 below its raster.
 int RasterSide(float pixelSize) {
@@ -31,26 +33,89 @@ TexturePtr FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
     return texture;
 }
 
+// Each channel times its tint over 255: (c * t + 255) >> 8 is exact at both ends and within
+// one step between, without a division.
+void TintRow(const Uint32* from, Uint32* to, int width, SDL_Color tint) {
+    const Uint32 ta = tint.a, tr = tint.r, tg = tint.g, tb = tint.b;
+    for (int x = 0; x < width; ++x) {
+        const Uint32 p = from[x];
+        const Uint32 a = ((p >> 24) * ta + 255) >> 8;
+        const Uint32 r = (((p >> 16) & 0xff) * tr + 255) >> 8;
+        const Uint32 g = (((p >> 8) & 0xff) * tg + 255) >> 8;
+        const Uint32 b = ((p & 0xff) * tb + 255) >> 8;
+        to[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+}
+
 std::string Describe(const Sprite& sprite) {
     return sprite.path().empty() ? std::string("a picture") : "\"" + sprite.path() + "\"";
 }
 } // namespace
 
-TexturePtr SpriteTextures::Make(const Sprite& sprite, int side) {
+SpriteTextures::SpriteTextures(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SurfacePtr SpriteTextures::Rasterise(const Sprite& sprite, int side) {
     const std::string& bytes = *sprite.source;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    if (sprite.format == Sprite::Format::Png) return FromSurface(_renderer, IMG_Load_RW(rw, 1));
+    if (sprite.format == Sprite::Format::Png) return SurfacePtr(IMG_Load_RW(rw, 1));
     float longer = std::max(sprite.width, sprite.height);
     int w = std::max(1, static_cast<int>(std::lround(side * sprite.width / longer)));
     int h = std::max(1, static_cast<int>(std::lround(side * sprite.height / longer)));
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, w, h));
     SDL_RWclose(rw);
-    return FromSurface(_renderer, surface);
+    return surface;
 }
 
-SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pixelSize,
-                                 long frame) {
+SpriteTextures::Variant SpriteTextures::Make(SurfacePtr pixels, int side, long frame) {
+    Variant v;
+    v.side = side;
+    v.lastUsed = frame;
+    if (!pixels) return v;
+    if (!_software || pixels->w * pixels->h < kTintedInPixels) {
+        v.texture = FromSurface(_renderer, pixels.release());
+        return v;
+    }
+    // The software renderer's own format, so that the blit is a plain blend.
+    v.pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (v.pixels)
+        v.texture.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, v.pixels->w, v.pixels->h));
+    if (v.texture) {
+        SDL_SetTextureBlendMode(v.texture.get(), SDL_BLENDMODE_BLEND);
+        v.tint = {0, 0, 0, 0}; // nothing in it yet
+        Tint(v, {255, 255, 255, 255});
+    }
+    if (v.texture && v.tint.a == 255) return v;
+    // No room for the copy: drawn tinted the slow way rather than not at all.
+    v.pixels.reset();
+    v.tint = {255, 255, 255, 255};
+    v.texture = FromSurface(_renderer, pixels.release());
+    return v;
+}
+
+void SpriteTextures::Tint(Variant& v, SDL_Color tint) {
+    const SDL_Color& was = v.tint;
+    if (!v.pixels || (was.r == tint.r && was.g == tint.g && was.b == tint.b && was.a == tint.a))
+        return;
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v.texture.get(), nullptr, &out, &pitch) != 0) return;
+    const SDL_Surface& in = *v.pixels;
+    for (int y = 0; y < in.h; ++y) {
+        TintRow(
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in.pixels) + y * in.pitch),
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * pitch), in.w, tint);
+    }
+    SDL_UnlockTexture(v.texture.get());
+    v.tint = tint;
+}
+
+SpriteTextures::Variant* SpriteTextures::Find(const std::shared_ptr<Sprite>& sprite,
+                                              float pixelSize, long frame) {
     if (!sprite || !sprite->source) return nullptr;
     Entry& e = _entries[sprite.get()];
     if (e.owner.lock() != sprite) {
@@ -62,27 +127,57 @@ SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pi
     auto it = std::find_if(e.variants.begin(), e.variants.end(),
                            [&](const Variant& v) { return v.side == side; });
     if (it == e.variants.end()) {
-        TexturePtr texture = Make(*sprite, side);
-        if (!texture) {
+        Variant made = Make(Rasterise(*sprite, side), side, frame);
+        if (!made.texture) {
             Log::Error("Picture: cannot draw " + Describe(*sprite) + ": " + SDL_GetError());
             e.failed = true;
             e.variants.clear();
             return nullptr;
         }
-        e.variants.push_back({side, std::move(texture), frame});
+        ++_made;
+        e.variants.push_back(std::move(made));
         it = std::prev(e.variants.end());
     }
     it->lastUsed = frame;
-    return it->texture.get();
+    return &*it;
+}
+
+SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pixelSize,
+                                 long frame) {
+    Variant* v = Find(sprite, pixelSize, frame);
+    if (!v) return nullptr;
+    Tint(*v, {255, 255, 255, 255});
+    return v->texture.get();
+}
+
+SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame,
+                                 SDL_Color& tint) {
+    Variant* v = Find(sprite, pixelSize, frame);
+    if (!v) return nullptr;
+    if (v->pixels) {
+        Tint(*v, tint);
+        tint = {255, 255, 255, 255};
+    }
+    return v->texture.get();
 }
 
 void SpriteTextures::Sweep(long frame) {
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        auto& variants = it->second.variants;
-        std::erase_if(variants, [&](const Variant& v) { return v.lastUsed + kKeepFrames < frame; });
-        bool keep = !it->second.owner.expired() && (it->second.failed || !variants.empty());
-        it = keep ? std::next(it) : _entries.erase(it);
+    std::erase_if(_entries, [](const auto& kv) { return kv.second.owner.expired(); });
+    for (auto& [sprite, e] : _entries) {
+        long latest = 0;
+        for (const Variant& v : e.variants)
+            latest = std::max(latest, v.lastUsed);
+        std::erase_if(e.variants, [&](const Variant& v) {
+            return v.lastUsed < latest && v.lastUsed + kKeepFrames < frame;
+        });
     }
+}
+
+std::size_t SpriteTextures::resident() const {
+    std::size_t count = 0;
+    for (const auto& [sprite, e] : _entries)
+        count += e.variants.size();
+    return count;
 }
 
 TextTextures::Laid TextTextures::Get(const Text& owner, int pixelSize, int wrapPixels, int align,

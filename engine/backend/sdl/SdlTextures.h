@@ -5,6 +5,7 @@
 #include "engine/video/VideoPlayer.h"
 
 #include <SDL.h>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,33 +17,59 @@ struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Pictures made into textures of one renderer. SVGs are rasterised at the size they are
 // drawn, rounded up to a few sizes per octave so that a scale animation makes only a handful;
-// PNGs are decoded once. What has not been drawn for a while is let go.
+// PNGs are decoded once. While anything holds a sprite (an object, a template's cached
+// picture) the scene may show it again, so the size it was drawn at last stays: a dialog
+// opened once more must not pay a full-screen rasterisation in that frame. Other sizes not
+// drawn for a while are let go, and everything of a sprite nobody holds.
+//
+// The software renderer blends a tinted picture several times slower per pixel than a plain
+// one, which a full-screen overlay fading in and out pays every frame. There a large picture
+// keeps its pixels, and the tint is multiplied into its texture whenever the tint changes.
 class SpriteTextures {
 public:
-    explicit SpriteTextures(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit SpriteTextures(SDL_Renderer* renderer);
     // The texture for `sprite` drawn `pixelSize` pixels across its longer side; null when it
-    // cannot be made (logged once per sprite).
+    // cannot be made (logged once per sprite). Its pictures are as they came: the caller tints.
     SDL_Texture* Get(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame);
+    // The same for a picture drawn in one colour. When the texture has the colour in it
+    // already, `tint` comes back white.
+    SDL_Texture* Get(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame,
+                     SDL_Color& tint);
     void Sweep(long frame);
+    // Textures made so far: a frame that adds to it paid for a decode.
+    long made() const { return _made; }
+    // Textures held now.
+    std::size_t resident() const;
 
 private:
     struct Variant {
         int side = 0; // rasterised size of the longer side; 0 for size-independent pictures
         TexturePtr texture;
         long lastUsed = 0;
+        SurfacePtr pixels; // kept for tinting into `texture`; null when the renderer tints
+        SDL_Color tint = {255, 255, 255, 255}; // what `texture` holds is `pixels` in this colour
     };
     struct Entry {
         std::weak_ptr<Sprite> owner;
         bool failed = false;
         std::vector<Variant> variants;
     };
-    TexturePtr Make(const Sprite& sprite, int side);
+    Variant* Find(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame);
+    SurfacePtr Rasterise(const Sprite& sprite, int side);
+    Variant Make(SurfacePtr pixels, int side, long frame);
+    void Tint(Variant& v, SDL_Color tint);
 
     SDL_Renderer* _renderer;
+    bool _software = false;
     std::unordered_map<const Sprite*, Entry> _entries;
+    long _made = 0;
 };
 
 // One texture per drawn text, in white (the colour is applied when drawing), remade when
