@@ -3,6 +3,6 @@
 # Usage: tools/check_format.sh [ROOT]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
-find engine util data storage services gameplay ui startup app server tests bench tools \
+find engine util data storage services gameplay ui startup app server tests bench fuzz tools \
   \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z |
   xargs -0 clang-format --dry-run -Werror

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
+  clang libclang-rt-14-dev llvm
   libcli11-dev
   libsqlite3-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev

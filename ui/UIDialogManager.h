@@ -40,7 +40,9 @@ public:
     // derived from it).
     template <class T> T* Find() const {
         for (auto& d : dialogs) {
-            if (d && typeid(*d.get()) == typeid(T)) return static_cast<T*>(d.get());
+            if (!d) continue;
+            const UIDialog& dialog = *d; // typeid of a plain reference: no call in its operand
+            if (typeid(dialog) == typeid(T)) return static_cast<T*>(d.get());
         }
         return nullptr;
     }
