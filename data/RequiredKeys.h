@@ -41,6 +41,7 @@ inline constexpr std::string_view RequiredStringKeys[] = {
     "str.quit",
     "str.cant.play.character",
     "str.crazy.open",
+    "str.save.full",
     "str.yes",
     "str.no",
     "str.ok",

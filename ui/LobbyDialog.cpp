@@ -4,6 +4,7 @@
 #include "data/ResourceUtils.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -45,6 +46,20 @@ void Notice(std::string_view key) {
         })
         .AddTo(confirm->gameObject());
 }
+
+// Once a session: the player can only make room outside the game, and the progress waits in
+// memory meanwhile, so a notice at every visit would only stand between them and a run.
+bool g_toldOutOfSpace = false;
+
+void TellWhenOutOfSpace(eng::SceneObject& lobby) {
+    eng::PlayerPrefs::OutOfSpace()
+        .Subscribe([](const bool& full) {
+            if (!full || g_toldOutOfSpace) return;
+            g_toldOutOfSpace = true;
+            Notice("str.save.full");
+        })
+        .AddTo(lobby);
+}
 } // namespace
 
 // Before the carousel starts, so that it starts on the chosen page.
@@ -64,6 +79,7 @@ void LobbyDialog::Start() {
         FollowUserData(*this, entry, [this] { ShowBestScore(); });
     FollowUnlocks();
     CheckPermission();
+    TellWhenOutOfSpace(gameObject());
 }
 
 void LobbyDialog::FollowUnlocks() {

@@ -31,6 +31,10 @@ template <class T> void Set(std::string_view key, T value) {
     g_store.dirty.emplace(key);
 }
 
+void ShowWhetherWaitingForSpace() {
+    PlayerPrefs::OutOfSpace().SetValue(g_store.database && g_store.database->WaitingForSpace());
+}
+
 template <class T> const T* Find(std::string_view key) {
     const auto it = g_store.entries.find(key);
     return it == g_store.entries.end() ? nullptr : std::get_if<T>(&it->second);
@@ -42,11 +46,13 @@ void PlayerPrefs::Open(const std::filesystem::path& file) {
     if (g_store.open) Close();
     g_store.database = PrefsDatabase::Open(file, g_store.entries);
     g_store.open = true;
+    ShowWhetherWaitingForSpace();
 }
 
 void PlayerPrefs::Close() {
     Save();
     g_store = Store{};
+    ShowWhetherWaitingForSpace();
 }
 
 bool PlayerPrefs::IsOpen() {
@@ -106,6 +112,12 @@ void PlayerPrefs::Save() {
         g_store.dirty.clear();
         g_store.clearAll = false;
     }
+    ShowWhetherWaitingForSpace();
+}
+
+ReactiveProperty<bool>& PlayerPrefs::OutOfSpace() {
+    static ReactiveProperty<bool> outOfSpace{false};
+    return outOfSpace;
 }
 
 } // namespace eng

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/reactive/ReactiveProperty.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,7 +12,8 @@ namespace eng {
 // data directory. Writes are visible at once to readers in this process; Save() makes every
 // write so far durable in one transaction, so a killed process loses only what was not saved
 // and never leaves a half-written store. A store that cannot be read is set aside (renamed to
-// "<file>.corrupt-<unix time>", never deleted), logged, and replaced by an empty one.
+// "<file>.corrupt-<unix time>", never deleted), logged, and replaced by a new one holding every
+// entry that still reads back from it (the log says how many were kept and lost).
 //
 // Decisions:
 // - Each entry keeps the kind it was last written with. A getter of another kind gives its
@@ -21,6 +24,9 @@ namespace eng {
 // - The file runs in WAL mode with synchronous=FULL: a Save() that has returned survives a
 //   killed process and a power cut, at the price of one fsync per Save().
 // - A Save() that fails is logged and keeps its changes pending for the next Save().
+// - A full disk hides nothing: reading needs no room, so a store that cannot be opened for
+//   writing for lack of space is read, its changes wait in memory, and each Save() tries
+//   again. OutOfSpace() tells whoever shows it to the player.
 // - When the file cannot be created or written (no directory, read-only), the error is
 //   logged and the store runs in memory only: reads and writes work, Save() keeps nothing.
 // - Before Open() and after Close() writes are ignored with a warning and reads give defaults.
@@ -49,6 +55,11 @@ public:
     static void DeleteAll();
     // Flush to disk: one transaction with every change since the last Save().
     static void Save();
+
+    // True while the disk has no room for the store: set by an Open() that could only read
+    // it or a Save() that failed for lack of space, cleared by a Save() that reaches the file
+    // (and by Close()). Set by the store; others watch it.
+    static ReactiveProperty<bool>& OutOfSpace();
 };
 
 } // namespace eng

@@ -3,7 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/device/SafeFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -55,6 +58,100 @@ std::optional<PrefsDatabase::Value> ReadValue(sqlite3_stmt* row) {
     }
 }
 
+bool IsNoRoom(int systemError) {
+    return systemError == ENOSPC || systemError == EDQUOT;
+}
+
+// SQLite reports a full disk as SQLITE_FULL when a write to the file or its log comes short,
+// and as an I/O error carrying the system's ENOSPC when the log's index cannot grow or a
+// journal cannot be created.
+bool LacksRoom(int code, int systemError) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_FULL ||
+           ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && IsNoRoom(systemError));
+}
+
+// A "file:" address for `file` that opens it immutable: SQLite then reads the file alone,
+// locking, creating and writing nothing. Every byte of the path but unreserved ones is
+// percent-encoded, so no file name can add a parameter.
+std::string ImmutableUri(const fs::path& file) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    std::string uri = "file://";
+    for (const unsigned char c : (ec ? file : absolute).string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~").find(char(c)) != std::string_view::npos) {
+            uri += char(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Opens `file` to read it with nothing created or written, so that it needs no room and a
+// file set aside stays as found. A store in WAL mode is normally read through a shared index
+// file that must grow first. Without log content the file alone holds every entry and is read
+// immutable; with it the index is kept in this connection's memory instead (exclusive
+// locking), and the log is neither checkpointed nor removed on closing.
+bool HasLogContent(const fs::path& file) {
+    std::error_code ec;
+    const auto logSize = fs::file_size(file.string() + "-wal", ec);
+    return !ec && logSize > 0;
+}
+
+int OpenToRead(const fs::path& file, sqlite3** db) {
+    if (!HasLogContent(file)) {
+        return sqlite3_open_v2(ImmutableUri(file).c_str(), db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+    int code = sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_exec(*db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=ON", nullptr,
+                            nullptr, nullptr);
+    }
+    return code;
+}
+
+// Larger than any store this game writes; a file beyond it is not copied into memory.
+constexpr std::uintmax_t kLargestCopy = 64u << 20;
+
+// Opens the whole pages of `file` (a store without log content) as a read-only database in
+// `bytes`, which must outlive the connection. Read from the file itself, a page cut short by a
+// truncation would read as zeros into the entries on it; here it is left out and reads as
+// damaged. The copy is marked as a rollback-journal file, since a database in memory has no
+// write-ahead log.
+int OpenCopyToRead(const fs::path& file, std::string& bytes, sqlite3** db) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > kLargestCopy) return SQLITE_CANTOPEN;
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    constexpr size_t kHeaderSize = 100;
+    if (!in.good() && !in.eof()) return SQLITE_IOERR;
+    if (bytes.size() < kHeaderSize) return SQLITE_NOTADB;
+    // Big-endian at offset 16; 1 stands for 65536.
+    const size_t field =
+        size_t(static_cast<unsigned char>(bytes[16])) << 8 | static_cast<unsigned char>(bytes[17]);
+    const size_t pageSize = field == 1 ? 65536 : field;
+    if (pageSize >= 512) bytes.resize(bytes.size() - bytes.size() % pageSize);
+    constexpr char kRollbackJournal = 1, kWriteAheadLog = 2;
+    if (bytes[18] == kWriteAheadLog && bytes[19] == kWriteAheadLog)
+        bytes[18] = bytes[19] = kRollbackJournal;
+    const int code = sqlite3_open_v2(":memory:", db, SQLITE_OPEN_READWRITE, nullptr);
+    if (code != SQLITE_OK) return code;
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    return sqlite3_deserialize(*db, "main", data, sqlite3_int64(bytes.size()),
+                               sqlite3_int64(bytes.size()), SQLITE_DESERIALIZE_READONLY);
+}
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
 } // namespace
 
 void PrefsDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const {
@@ -71,7 +168,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const fs::path& file, Entries
         return nullptr;
     }
     std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(file));
-    Outcome outcome = db->Connect(entries);
+    Outcome outcome = db->Connect(&entries);
     if (outcome == Outcome::Unreadable) {
         const std::string why = db->_error;
         db->Disconnect();
@@ -86,8 +183,22 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const fs::path& file, Entries
             return nullptr;
         }
         Log::Error("PlayerPrefs: " + name + " is not a readable store (" + why + "); moved it to " +
-                   aside->string() + " and started an empty one");
-        outcome = db->Connect(entries);
+                   aside->string() + " and started a new one");
+        outcome = db->Connect(&entries);
+        if (outcome == Outcome::Ok) db->Salvage(*aside, entries);
+    }
+    if (outcome == Outcome::NoSpace) {
+        const std::string why = db->_error;
+        db->Disconnect();
+        entries.clear();
+        outcome = db->ReadWithoutWriting(entries);
+        if (outcome == Outcome::Ok) {
+            db->_noSpace = true;
+            Log::Error("PlayerPrefs: no room on the disk to write " + name + " (" + why +
+                       "); read its values, and changes wait in memory for a save that finds "
+                       "room");
+            return db;
+        }
     }
     if (outcome == Outcome::Ok) return db;
     Log::Error("PlayerPrefs: cannot use " + name + " (" + db->_error +
@@ -100,11 +211,14 @@ PrefsDatabase::~PrefsDatabase() {
     Disconnect();
 }
 
-PrefsDatabase::Outcome PrefsDatabase::Connect(Entries& entries) {
+PrefsDatabase::Outcome PrefsDatabase::Connect(Entries* load) {
     // SQLite would create the file world-readable; made owner-only first, it stays so, and the
     // journals SQLite creates beside it take its mode.
     const int fd = OpenOwnerOnly(_file, O_RDONLY, _error);
-    if (fd < 0) return Outcome::Unavailable;
+    if (fd < 0) {
+        _noSpace = IsNoRoom(errno); // as open() left it: a new file takes room too
+        return _noSpace ? Outcome::NoSpace : Outcome::Unavailable;
+    }
     ::close(fd);
     const int code =
         sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -112,13 +226,105 @@ PrefsDatabase::Outcome PrefsDatabase::Connect(Entries& entries) {
     // A write-protected file opens read-only; its values could not be kept.
     if (sqlite3_db_readonly(_db, "main") == 1) {
         _error = "the file is read-only";
+        _noSpace = false;
         return Outcome::Unavailable;
     }
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
-    // Nothing is written before the file is known to be ours, so a file set aside is as found.
-    Outcome outcome = Check();
+    if (load) {
+        // Nothing is written before the file is known to be ours, so a file set aside is as
+        // found.
+        Outcome outcome = Check();
+        if (outcome == Outcome::Ok) outcome = Load(*load);
+        if (outcome != Outcome::Ok) return outcome;
+    }
+    return Configure();
+}
+
+// Reading needs no room: see OpenToRead().
+PrefsDatabase::Outcome PrefsDatabase::ReadWithoutWriting(Entries& entries) {
+    std::error_code ec;
+    if (!fs::exists(_file, ec)) return Outcome::Ok; // nothing saved yet
+    const int code = OpenToRead(_file, &_db);
+    Outcome outcome = code == SQLITE_OK ? Check() : Fail(code);
     if (outcome == Outcome::Ok) outcome = Load(entries);
-    return outcome == Outcome::Ok ? Configure() : outcome;
+    Disconnect();
+    return outcome;
+}
+
+// A table is read in the order of its rowids, and a damaged page stops a scan where it lies:
+// the rows before it are read forwards and those after it backwards, as a dump of a damaged
+// file does. What is lost lies on damaged pages; the name index, when it reads, tells how
+// many entries that was.
+void PrefsDatabase::Salvage(const fs::path& from, Entries& entries) {
+    // With log content the file is read through it: whole frames hold the latest entries.
+    std::string copy;
+    sqlite3* opened = nullptr;
+    int code =
+        HasLogContent(from) ? OpenToRead(from, &opened) : OpenCopyToRead(from, copy, &opened);
+    const std::unique_ptr<sqlite3, ConnectionCloser> old(opened);
+    // A file shorter than its header says is refused whole unless the schema counts as
+    // writable; nothing can be written through this connection all the same.
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(old.get(), SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    int read = 0;
+    bool whole = false;
+    if (code == SQLITE_OK) {
+        long long last = std::numeric_limits<long long>::min();
+        const Statement forward =
+            Prepare(old.get(), "SELECT name, kind, value, rowid FROM prefs ORDER BY rowid");
+        whole = forward && KeepRows(forward.get(), entries, read, last);
+        const Statement backward =
+            whole ? nullptr
+                  : Prepare(old.get(), "SELECT name, kind, value, rowid FROM prefs "
+                                       "WHERE rowid > ?1 ORDER BY rowid DESC");
+        if (backward && sqlite3_bind_int64(backward.get(), 1, last) == SQLITE_OK) {
+            KeepRows(backward.get(), entries, read, last);
+        }
+    }
+    const int kept = static_cast<int>(entries.size());
+    const std::optional<int> lost = whole ? read - kept : CountUnkept(old.get(), entries);
+    Keys keys;
+    for (const auto& entry : entries) {
+        keys.insert(entry.first);
+    }
+    if (!keys.empty() && !Write(false, keys, entries)) {
+        entries.clear();
+        Log::Error("PlayerPrefs: could not keep what was read back from " + from.string());
+        return;
+    }
+    Log::Warning("PlayerPrefs: kept " + std::to_string(kept) + " entries read back from " +
+                 from.string() + "; lost " + (lost ? std::to_string(*lost) : "an unknown number"));
+}
+
+// Steps `rows` (name, kind, value, rowid) to its end, or to the first that cannot be read,
+// keeping each entry that decodes; counts what it read in `read` and leaves the last rowid in
+// `last`. True when it reached the end.
+bool PrefsDatabase::KeepRows(sqlite3_stmt* rows, Entries& entries, int& read, long long& last) {
+    int code;
+    while ((code = sqlite3_step(rows)) == SQLITE_ROW) {
+        ++read;
+        last = sqlite3_column_int64(rows, 3);
+        auto value = ReadValue(rows);
+        if (value && sqlite3_column_type(rows, 0) == SQLITE_TEXT) {
+            entries.insert_or_assign(ColumnText(rows, 0), std::move(*value));
+        }
+    }
+    return code == SQLITE_DONE;
+}
+
+// How many names the store's own index lists that `entries` lacks; none when the index does
+// not read to its end.
+std::optional<int> PrefsDatabase::CountUnkept(sqlite3* db, const Entries& entries) {
+    if (!db) return std::nullopt;
+    const Statement names =
+        Prepare(db, "SELECT name FROM prefs INDEXED BY sqlite_autoindex_prefs_1");
+    if (!names) return std::nullopt;
+    int unkept = 0;
+    int code;
+    while ((code = sqlite3_step(names.get())) == SQLITE_ROW) {
+        if (!entries.contains(ColumnText(names.get(), 0))) ++unkept;
+    }
+    return code == SQLITE_DONE ? std::optional<int>(unkept) : std::nullopt;
 }
 
 PrefsDatabase::Outcome PrefsDatabase::Check() {
@@ -187,23 +393,29 @@ void PrefsDatabase::Disconnect() {
 }
 
 bool PrefsDatabase::Write(bool clearAll, const Keys& keys, const Entries& entries) {
-    bool ok = Exec("BEGIN IMMEDIATE") == SQLITE_OK;
+    // Waiting for space: the entries in memory are the store's, so the file is not read again.
+    if (!_db && Connect(nullptr) != Outcome::Ok) Disconnect();
+    bool ok = _db && Exec("BEGIN IMMEDIATE") == SQLITE_OK;
     if (ok && clearAll) ok = Exec("DELETE FROM prefs") == SQLITE_OK;
     for (auto key = keys.begin(); ok && key != keys.end(); ++key) {
         const auto entry = entries.find(*key);
         ok = entry == entries.end() ? Remove(*key) : Store(*key, entry->second);
     }
     if (ok) ok = Exec("COMMIT") == SQLITE_OK;
-    if (ok) return true;
+    if (ok) {
+        _noSpace = false;
+        return true;
+    }
     Log::Error("PlayerPrefs: could not save " + _file.string() + " (" + _error +
                "); the changes stay pending");
-    Exec("ROLLBACK");
+    // Not through Exec(): its failure when nothing is open would hide why the write failed.
+    if (_db) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }
 
 int PrefsDatabase::Exec(const char* sql) {
     const int code = sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) _error = sqlite3_errmsg(_db);
+    if (code != SQLITE_OK) Note(code);
     return code;
 }
 
@@ -239,21 +451,31 @@ bool PrefsDatabase::Remove(const std::string& key) {
 
 bool PrefsDatabase::Step(sqlite3_stmt* statement, int bindCode) {
     const int code = bindCode == SQLITE_OK ? sqlite3_step(statement) : bindCode;
-    if (code != SQLITE_DONE) _error = sqlite3_errmsg(_db);
+    if (code != SQLITE_DONE) Note(code);
     sqlite3_reset(statement);
     return code == SQLITE_DONE;
 }
 
-PrefsDatabase::Outcome PrefsDatabase::Fail(int code) {
+void PrefsDatabase::Note(int code) {
     _error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
+    _noSpace = LacksRoom(code, _db ? sqlite3_system_errno(_db) : 0);
+}
+
+PrefsDatabase::Outcome PrefsDatabase::Fail(int code) {
+    Note(code);
+    if (_noSpace) return Outcome::NoSpace;
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::Unreadable
                                                                  : Outcome::Unavailable;
 }
 
 PrefsDatabase::Statement PrefsDatabase::Prepare(const char* sql) {
+    return Prepare(_db, sql);
+}
+
+PrefsDatabase::Statement PrefsDatabase::Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     return Statement(statement);
 }
 

@@ -2,6 +2,8 @@
 # The data folder as the game leaves it, checked on the built game.
 #   data_folder.sh GAME second-copy     a copy on a folder in use says so, exits 1, writes nothing
 #   data_folder.sh GAME private-files   every file the game writes there is owner-only
+#   data_folder.sh GAME damaged-page    a store with one damaged page is set aside as found, and
+#                                       its entries that read back are kept
 set -uo pipefail
 game=$1
 check=$2
@@ -90,6 +92,25 @@ private-files)
     others=$(readable_by_others)
     [ -z "$others" ] || fail "readable by others after the run: $others"
     [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data"), not 700"
+    ;;
+damaged-page)
+    "$game" --headless --frames 300 --data-dir "$data" >"$work/first.log" 2>&1 ||
+        fail "the first run failed: $(tail -3 "$work/first.log")"
+    # Page 3 of a new store is the root of its name index; the entries are all on page 2.
+    head -c 4096 /dev/zero | tr '\0' Z | dd of="$data/prefs.sqlite" bs=4096 seek=2 conv=notrunc status=none
+    damaged=$(sha256sum <"$data/prefs.sqlite")
+    out=$("$game" --headless --frames 5 --data-dir "$data" 2>&1 >/dev/null) ||
+        fail "the run on the damaged store failed: $out"
+    case $out in
+    *"is not a readable store"*"kept "[1-9]*" entries read back from $data/prefs.sqlite.corrupt-"*"; lost 0"*) ;;
+    *) fail "the damaged store was not salvaged whole: $out" ;;
+    esac
+    aside=$(find "$data" -name 'prefs.sqlite.corrupt-*' ! -name '*-wal' ! -name '*-shm')
+    [ "$(sha256sum <"$aside")" = "$damaged" ] || fail "the file set aside is not as it was found"
+    out=$("$game" --headless --frames 5 --data-dir "$data" 2>&1 >/dev/null)
+    case $out in
+    *PlayerPrefs*) fail "the salvaged store did not open cleanly: $out" ;;
+    esac
     ;;
 *) fail "unknown check $check" ;;
 esac

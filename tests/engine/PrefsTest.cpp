@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "support/FullDiskVfs.h"
 #include "support/TempDir.h"
 
 #include <bit>
@@ -22,6 +23,7 @@
 using eng::Log;
 using eng::LogCapture;
 using eng::PlayerPrefs;
+using testing_support::FullDiskVfs;
 namespace fs = std::filesystem;
 
 namespace {
@@ -273,38 +275,117 @@ TEST_F(PrefsTest, UnknownRowsAreSkippedButKept) {
     EXPECT_EQ(CountRows(_file), 5);
 }
 
+// What a spoiled store still gives back: how many of its entries (-1: some, as many as lie
+// on the pages left), and the loss the log tells.
+struct Salvage {
+    int kept;
+    std::string lost;
+};
+constexpr int kSpoiledEntries = 400;
+const std::string kUnknown = "an unknown number";
+
 struct BadStore {
     const char* name;
-    // Writes the file to open; the store already holds "k0" = 1 when it is called.
-    std::function<void(const fs::path& file)> spoil;
+    // Spoils the file; the store holds "k0" = 1 and "k1" to "k399" (texts) when it is called.
+    std::function<Salvage(const fs::path& file)> spoil;
 };
+
+// The pages of a table or index (`name`) of the store at `file`, of one kind ("leaf",
+// "internal"), in the order of their keys; with the number of entries (cells) on each.
+struct Page {
+    int number;
+    int cells;
+};
+std::vector<Page> PagesOf(const fs::path& file, const char* name, const char* kind) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* pages = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pageno, ncell FROM dbstat WHERE name = ?1 AND pagetype = ?2 "
+                       "ORDER BY path",
+                       -1, &pages, nullptr);
+    sqlite3_bind_text(pages, 1, name, -1, SQLITE_STATIC);
+    sqlite3_bind_text(pages, 2, kind, -1, SQLITE_STATIC);
+    std::vector<Page> found;
+    while (sqlite3_step(pages) == SQLITE_ROW) {
+        found.push_back({sqlite3_column_int(pages, 0), sqlite3_column_int(pages, 1)});
+    }
+    sqlite3_finalize(pages);
+    sqlite3_close(db);
+    return found;
+}
+
+// Overwrites one page of the file with a pattern no page starts with; gives its entries.
+int Damage(const fs::path& file, const Page& page) {
+    constexpr size_t kPageSize = 4096; // SQLite's default, which the store keeps
+    std::string bytes = ReadBytes(file);
+    bytes.replace((page.number - 1) * kPageSize, kPageSize, kPageSize, '\x5a');
+    WriteBytes(file, bytes);
+    return page.cells;
+}
+
+// The entries of a damaged page are lost; all others read back.
+Salvage DamageEntries(const fs::path& file, const Page& page) {
+    const int lost = Damage(file, page);
+    return {kSpoiledEntries - lost, std::to_string(lost)};
+}
 
 class UnreadableStoreTest : public PrefsTest, public testing::WithParamInterface<BadStore> {};
 
-TEST_P(UnreadableStoreTest, IsSetAsideLoggedAndReplacedByAnEmptyStore) {
+// Such a store once came back empty, all progress gone for one bad page: what still reads
+// back of it is the player's and is kept, while the file itself stays aside for a look.
+TEST_P(UnreadableStoreTest, IsSetAsideLoggedAndReplacedByWhatReadsBack) {
     PlayerPrefs::Open(_file);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < kSpoiledEntries; ++i) {
         PlayerPrefs::SetString("k" + std::to_string(i), std::string(100, char('a' + i % 26)));
     }
     PlayerPrefs::SetInt("k0", 1);
     PlayerPrefs::Close();
-    GetParam().spoil(_file);
+    const Salvage expected = GetParam().spoil(_file);
     const std::string spoiled = ReadBytes(_file);
 
     LogCapture capture;
     PlayerPrefs::Open(_file);
     EXPECT_EQ(capture.Count(_file.string() + " is not a readable store", Log::Level::Error), 1);
     EXPECT_TRUE(PlayerPrefs::IsOpen());
-    EXPECT_EQ(PlayerPrefs::GetInt("k0", -1), -1);
     const auto aside = AsideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(ReadBytes(aside[0]) == spoiled) << "the file set aside is not as it was";
 
+    // Whatever is kept is as it was written, before and after a reopen.
+    int kept = 0;
+    for (const char* when : {"as opened", "after reopening"}) {
+        SCOPED_TRACE(when);
+        kept = 0;
+        for (int i = 0; i < kSpoiledEntries; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            if (!PlayerPrefs::HasKey(key)) continue;
+            ++kept;
+            if (i == 0) {
+                EXPECT_EQ(PlayerPrefs::GetInt(key, -1), 1);
+            } else {
+                EXPECT_EQ(PlayerPrefs::GetString(key), std::string(100, char('a' + i % 26))) << key;
+            }
+        }
+        if (expected.kept >= 0) {
+            EXPECT_EQ(kept, expected.kept);
+        } else {
+            EXPECT_GT(kept, 0);
+        }
+        if (std::string_view(when) == "as opened") {
+            EXPECT_EQ(capture.Count("kept " + std::to_string(kept) + " entries read back from " +
+                                        aside[0].string() + "; lost " + expected.lost,
+                                    Log::Level::Warning),
+                      1);
+            capture.Clear();
+        }
+        Reopen();
+    }
+    EXPECT_EQ(capture.Count("PlayerPrefs", Log::Level::Error), 0);
+
     PlayerPrefs::SetInt("fresh", 5);
-    capture.Clear();
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("fresh", 0), 5);
-    EXPECT_EQ(capture.Count("PlayerPrefs", Log::Level::Error), 0);
     EXPECT_EQ(AsideFiles().size(), 1u);
 }
 
@@ -318,11 +399,19 @@ INSTANTIATE_TEST_SUITE_P(
                          text += "this is not a database at all. ";
                      }
                      WriteBytes(file, text);
+                     return Salvage{0, kUnknown};
                  }},
+        // The entries on the pages left read back; the name index is cut too.
         BadStore{"TruncatedToHalf",
-                 [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+                 [](const fs::path& file) {
+                     fs::resize_file(file, fs::file_size(file) / 2);
+                     return Salvage{-1, kUnknown};
+                 }},
         BadStore{"TruncatedInsideTheHeader",
-                 [](const fs::path& file) { fs::resize_file(file, 60); }},
+                 [](const fs::path& file) {
+                     fs::resize_file(file, 60);
+                     return Salvage{0, kUnknown};
+                 }},
         BadStore{"HeaderThenGarbage",
                  [](const fs::path& file) {
                      std::string bytes = ReadBytes(file);
@@ -330,11 +419,39 @@ INSTANTIATE_TEST_SUITE_P(
                          bytes[i] = char(i * 7919);
                      }
                      WriteBytes(file, bytes);
+                     return Salvage{0, kUnknown};
                  }},
         BadStore{"ForeignTable",
                  [](const fs::path& file) {
                      fs::remove(file);
                      ExecSql(file, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2);");
+                     return Salvage{0, kUnknown};
+                 }},
+        BadStore{"APageOfEntriesInTheMiddle",
+                 [](const fs::path& file) {
+                     const auto leaves = PagesOf(file, "prefs", "leaf");
+                     return DamageEntries(file, leaves.at(leaves.size() / 2));
+                 }},
+        BadStore{"TheFirstPageOfEntries",
+                 [](const fs::path& file) {
+                     return DamageEntries(file, PagesOf(file, "prefs", "leaf").at(0));
+                 }},
+        BadStore{"TheLastPageOfEntries",
+                 [](const fs::path& file) {
+                     return DamageEntries(file, PagesOf(file, "prefs", "leaf").back());
+                 }},
+        // Every entry reads back through the table itself.
+        BadStore{"APageOfTheNameIndex",
+                 [](const fs::path& file) {
+                     Damage(file, PagesOf(file, "sqlite_autoindex_prefs_1", "leaf").at(0));
+                     return Salvage{kSpoiledEntries, "0"};
+                 }},
+        // Reading row by row goes through the root: nothing reads back, and the index tells
+        // how much that is.
+        BadStore{"TheRootOfTheEntries",
+                 [](const fs::path& file) {
+                     Damage(file, PagesOf(file, "prefs", "internal").at(0));
+                     return Salvage{0, std::to_string(kSpoiledEntries)};
                  }}),
     [](const testing::TestParamInfo<BadStore>& info) { return std::string(info.param.name); });
 
@@ -358,6 +475,128 @@ TEST_F(PrefsTest, AnUnusableLocationKeepsValuesInMemoryOnly) {
     }
     EXPECT_TRUE(fs::is_directory(_dir / "folder.db"));
     EXPECT_EQ(ReadBytes(_dir / "plain file"), "x");
+}
+
+// What the store file and its log hold, to show that nothing was written.
+std::string StoreBytes(const fs::path& file) {
+    return ReadBytes(file) + "|" + ReadBytes(file.string() + "-wal");
+}
+
+// Every value OutOfSpace() takes while it lives.
+class OutOfSpaceWatch {
+public:
+    OutOfSpaceWatch()
+        : _subscription(PlayerPrefs::OutOfSpace().Subscribe(
+              [this](const bool& value) { values.push_back(value); })) {}
+    ~OutOfSpaceWatch() { _subscription.Dispose(); }
+    std::vector<bool> values;
+
+private:
+    eng::Subscription _subscription;
+};
+
+TEST_F(PrefsTest, AStoreOnAFullDiskIsReadAndItsChangesReachTheFileWhenRoomReturns) {
+    struct Case {
+        const char* name;
+        bool noNewFiles;
+        // Leaves the store holding "best" = the returned value; "name" = "fin" is saved first.
+        std::function<int(const fs::path&)> leave;
+    };
+    const Case cases[] = {
+        {"closed", false, [](const fs::path&) { return 80; }},
+        {"closed, and no file can be made", true, [](const fs::path&) { return 80; }},
+        // Its last save is only in the log, and the log's index is gone (a copied folder).
+        {"killed, without the log's index", false,
+         [](const fs::path& file) {
+             RunInChild([&file] {
+                 PlayerPrefs::Open(file);
+                 PlayerPrefs::SetInt("best", 95);
+                 PlayerPrefs::Save();
+             });
+             fs::remove(file.string() + "-shm");
+             return 95;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = _dir / (std::string(c.name) + ".db");
+        PlayerPrefs::Open(file);
+        PlayerPrefs::SetInt("best", 80);
+        PlayerPrefs::SetString("name", "fin");
+        PlayerPrefs::Close();
+        const int best = c.leave(file);
+        const std::string before = StoreBytes(file);
+
+        FullDiskVfs disk;
+        disk.Fill(c.noNewFiles);
+        OutOfSpaceWatch watch;
+        {
+            LogCapture capture;
+            PlayerPrefs::Open(file);
+            EXPECT_EQ(
+                capture.Count("no room on the disk to write " + file.string(), Log::Level::Error),
+                1);
+        }
+        EXPECT_EQ(PlayerPrefs::GetInt("best", 0), best);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "fin");
+        PlayerPrefs::SetInt("best", 120);
+        PlayerPrefs::DeleteKey("name");
+        PlayerPrefs::SetString("new", "kept");
+        {
+            LogCapture capture;
+            for (int flush = 0; flush < 3; ++flush) {
+                PlayerPrefs::Save();
+            }
+            EXPECT_EQ(capture.Count("changes stay pending", Log::Level::Error), 3);
+        }
+        EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
+        EXPECT_GT(disk.refused(), 0) << "the disk was never asked for room";
+        EXPECT_TRUE(StoreBytes(file) == before) << "written while the disk was full";
+
+        disk.Empty();
+        PlayerPrefs::Save();
+        EXPECT_EQ(watch.values, (std::vector<bool>{false, true, false}))
+            << "told once that the disk is full, and once that it no longer is";
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(file);
+        EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
+        EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+        EXPECT_EQ(PlayerPrefs::GetString("new"), "kept");
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PrefsTest, ASaveOnADiskThatFilledKeepsItsChangesUntilRoomReturns) {
+    FullDiskVfs disk; // before the store opens its files, and after it has closed them
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetInt("best", 80);
+    PlayerPrefs::Save();
+    OutOfSpaceWatch watch;
+    disk.Fill();
+    // More than the log holds already, so that it has to grow.
+    for (int i = 0; i < 50; ++i) {
+        PlayerPrefs::SetString("k" + std::to_string(i), std::string(200, 'x'));
+    }
+    PlayerPrefs::SetInt("best", 120);
+    const std::string before = StoreBytes(_file);
+    {
+        LogCapture capture;
+        for (int flush = 0; flush < 3; ++flush) {
+            PlayerPrefs::Save();
+        }
+        EXPECT_EQ(capture.Count("disk is full); the changes stay pending", Log::Level::Error), 3);
+    }
+    EXPECT_TRUE(PlayerPrefs::OutOfSpace().Value());
+    EXPECT_TRUE(StoreBytes(_file) == before) << "a failed save left a part of itself";
+    EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
+
+    disk.Empty();
+    PlayerPrefs::Save();
+    EXPECT_EQ(watch.values, (std::vector<bool>{false, true, false}));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
+    EXPECT_EQ(PlayerPrefs::GetString("k49"), std::string(200, 'x'));
+    PlayerPrefs::Close();
 }
 
 // "600" for an owner-only file: the mode as ls shows it, so that a failure reads at a glance.

@@ -4,6 +4,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "storage/QorvGameProperty.h"
+#include "support/FullDiskVfs.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/CreditDialog.h"
 #include "ui/OptionDialog.h"
@@ -231,6 +232,45 @@ TEST_F(LobbyTest, ThePermissionNoticeShowsOnAKoreanDeviceUntilAcknowledgedOnce) 
     EXPECT_TRUE(QorvLib::QorvGameProperty::instance()->GetBool("permission_check", false));
     Device::SetLanguageOverride("ko");
     EXPECT_FALSE(OpenLobby()->permission->activeSelf()) << "never again";
+}
+
+// The store tells when it opens on a full disk; the lobby is the first screen after that.
+TEST_F(LobbyTest, AFullDiskIsToldAtTheFirstVisitOnly) {
+    {
+        LogCapture quiet; // the store's complaints about the disk
+        testing_support::FullDiskVfs disk;
+        PlayerPrefs::Close();
+        disk.Fill();
+        PlayerPrefs::Open(store.file());
+        LobbyDialog* lobby = OpenLobby();
+        auto* notice = Top<ConfirmDialog>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(Message(notice), Localised("str.save.full"));
+        EXPECT_FALSE(notice->noBtn->activeSelf()) << "a notice: yes only";
+        notice->BtnYes();
+        Frame();
+        EXPECT_EQ(manager().GetTopDialog(), lobby);
+        manager().CloseDialog(lobby);
+        Frame();
+
+        // Still full at the next visit, or full again while a lobby is open after room came
+        // back.
+        lobby = OpenLobby();
+        EXPECT_EQ(manager().GetTopDialog(), lobby);
+        disk.Empty();
+        PlayerPrefs::SetInt("room", 1);
+        PlayerPrefs::Save();
+        ASSERT_FALSE(PlayerPrefs::OutOfSpace().Value());
+        disk.Fill();
+        PlayerPrefs::SetString("room", std::string(10000, 'x'));
+        PlayerPrefs::Save();
+        ASSERT_TRUE(PlayerPrefs::OutOfSpace().Value());
+        Frame();
+        EXPECT_EQ(manager().GetTopDialog(), lobby);
+        disk.Empty();
+        PlayerPrefs::Close(); // while its files are still the shim's
+    }
+    PlayerPrefs::Open(store.file());
 }
 
 TEST_F(LobbyTest, TheBackKeyAsksToQuitAndWithAConfirmationOpenClosesOnlyThat) {

@@ -148,7 +148,7 @@ protected:
             Keep(*cheer, "cheer-up " + std::to_string(shark + 1));
         }
         for (const char* key : {"str.quit", "str.cant.play.character", "str.crazy.open",
-                                "str.cloud.signin", "str.cloud.empty"}) {
+                                "str.cloud.signin", "str.cloud.empty", "str.save.full"}) {
             Begin(language);
             auto* notice = ConfirmDialog::CreateConfirmDialog(key, key == std::string("str.quit"));
             ASSERT_NE(notice, nullptr);
