@@ -1,159 +1,232 @@
-// Frame cost of the real play scene drawn offscreen at 720 x 1280 on the software renderer.
-// BM_BusyRun: the bot plays with the course topped up to nine pending obstacles whenever four
-// are left, both rings on the field and the arrival effects playing. BM_RunAfterArrivals: the
-// course advanced by N arrivals through the controller's own calls (the shark put on each
-// target), then frames with the shark waiting while the camera follows. The path dots of every
-// passed obstacle stay in the world container, so /1000 against /10 shows whether they make
-// later frames dearer.
-#include "engine/app/Engine.h"
-#include "engine/app/EngineConfig.h"
+// Frames of the real play scene played by the bot, drawn offscreen at 720 x 1280 by the
+// software renderer (BotRun). Each run benchmark counts the heap allocations of its frames.
+// BM_BusyRun: the course topped up to nine pending obstacles whenever four are left, so both
+//   rings and the arrival effects keep the field full; beside it the bare replay of the same
+//   frames' SDL calls (bare_ms, vs_bare; same_picture checks that the replay draws what the
+//   engine drew).
+// BM_FeverFrame: frames under a fever, a new one started whenever one ends.
+// BM_RunAfterObstacles: a single run played until the bot has reached N obstacles (kept alive
+//   by fevers on the way, BotRun::SetShielded, and measured once the last has ended); then the
+//   frame, the logic alone (drawing off) and a tap's hit test, and how far resident memory
+//   has grown since the run's tenth obstacle (memory counters cover the whole process).
+// BM_LongSession: ten minutes of the bot's play on the virtual clock, runs, results and
+//   retries included, from the first run on: the worst frame and how many frames missed
+//   60 fps.
+#include "BotRun.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
-#include "engine/core/Random.h"
-#include "engine/fx/ParticleSystem.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
+#include "gameplay/FeverGauge.h"
 #include "gameplay/ObstacleControl.h"
-#include "gameplay/ObstacleObject.h"
 #include "gameplay/PlayGameStaticData.h"
-#include "gameplay/PlayerControl.h"
-#include "gameplay/PlayingGameManager.h"
-#include "startup/PlayScene.h"
-#include "tests/support/TestEngineConfig.h"
+#include "support/AllocationCounter.h"
+#include "support/SdlReplay.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace {
-using Score = PlayingGameManager::DataType;
+using Clock = std::chrono::steady_clock;
 
-// A score in the top balance band, so most obstacles carry both rings.
-constexpr double kScore = 400;
 constexpr int kWarmUpFrames = 300; // five seconds of play: effects under way, camera settled
+constexpr int kSettleFrames = 60;
 constexpr int kMeasuredFrames = 600;
+constexpr int kReplayedFrames = 120;
+constexpr int kTaps = 1000;
+constexpr long kRunStart = 3; // obstacles reached: the bot is in a run
+constexpr long kEarly = 10;   // the run's early figures, which the later ones are compared with
+constexpr long kFramesToGiveUp = 2'000'000; // about nine hours of play on the virtual clock
+constexpr eng::Vector2 kTapPoint{360, 640}; // where the bot taps: the middle of the canvas
 
-// The game's data folder in a fresh temporary directory and one engine for the whole
-// program: the tables load once, and each benchmark loads the play scene afresh.
-class Session {
-public:
-    Session() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "reefdash-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        _dir = pattern;
-        eng::EngineConfig config = testing_support::TestEngineConfig();
-        config.logLevel = eng::Log::Level::Error;
-        config.dataDirectory = _dir;
-        config.preferencesFile = "prefs.sqlite";
-        eng::Configure(config);
-        PlayScene::Register();
-        _engine = std::make_unique<eng::Engine>(eng::OffscreenBackend::Create());
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Into a run, with drawing off on the way (and fevers kept going when `shielded`, then the
+// last one played out), then `warmUp` frames with drawing on.
+bool IntoRun(BotRun& run, benchmark::State& state, long obstacles = kRunStart,
+             int warmUp = kWarmUpFrames, bool shielded = false) {
+    run.SetDrawing(false);
+    run.SetShielded(shielded);
+    const bool reached = run.PlayUntil(obstacles, kFramesToGiveUp);
+    run.SetShielded(false);
+    if (!reached || !run.PlayUntilNoFever(kFramesToGiveUp)) {
+        const std::string why = "no run of the bot reached " + std::to_string(obstacles) +
+                                " obstacles; the longest reached " + std::to_string(run.longest());
+        state.SkipWithError(why.c_str());
+        return false;
     }
-    ~Session() {
-        _engine.reset();
-        eng::PlayerPrefs::Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
+    run.SetDrawing(true);
+    for (int i = 0; i < warmUp; ++i)
+        run.Frame();
+    return true;
+}
+
+// A frame timed by the benchmark, its heap allocations added to `allocations`.
+void TimedFrame(BotRun& run, long& allocations) {
+    const long before = AllocationCount();
+    run.Frame();
+    allocations += AllocationCount() - before;
+}
+
+void ReportAllocations(benchmark::State& state, long allocations) {
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+std::uint64_t PictureHash(const eng::OffscreenBackend& picture) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const auto p = picture.PixelAt(x, y);
+            for (std::uint8_t byte : {p.r, p.g, p.b, p.a})
+                hash = (hash ^ byte) * 1099511628211ull;
+        }
     }
-    eng::Engine& engine() { return *_engine; }
-
-private:
-    std::filesystem::path _dir;
-    std::unique_ptr<eng::Engine> _engine;
-};
-
-eng::Engine& StartRun(bool autoplay) {
-    static Session session;
-    eng::Random::Seed(6);
-    PlayScene::SetAutoplay(autoplay, 1);
-    session.engine().world().LoadSceneNow(PlayScene::Name);
-    (*PlayingGameManager::instance())[Score::GameScore] = kScore;
-    return session.engine();
+    return hash;
 }
 
-PlayGameStaticData& Registry(benchmark::State& state) {
-    auto* registry = PlayGameStaticData::StaticData;
-    if (!registry || !registry->_ObstacleControl || !registry->_PlayerControl)
-        state.SkipWithError("the play scene has no course or player");
-    return *registry;
-}
-
-void TopUp(ObstacleControl& course) {
-    if (course.pendingObstacles().size() == 4) course.CreateObstacle();
-}
-
-int LiveParticles() {
-    int live = 0;
-    for (auto* system : eng::SceneObject::FindObjectsOfType<eng::ParticleSystem>())
-        live += static_cast<int>(system->particles().size());
-    return live;
+void TopUp() {
+    if (PlayGameStaticData* registry = BotRun::Registry()) {
+        ObstacleControl& course = *registry->_ObstacleControl;
+        if (course.pendingObstacles().size() == 4) course.CreateObstacle();
+    }
 }
 
 void BM_BusyRun(benchmark::State& state) {
-    eng::Engine& engine = StartRun(true);
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        engine.Frame();
-        TopUp(*Registry(state)._ObstacleControl);
-    }
-    double pending = 0, twoRings = 0, particles = 0;
+    BotRun run;
+    if (!IntoRun(run, state)) return;
+    long allocations = 0;
     for (auto _ : state) {
-        engine.Frame();
+        TimedFrame(run, allocations);
         state.PauseTiming();
-        // A finished run reloads the scene, so the registry is looked up every frame.
-        ObstacleControl& course = *Registry(state)._ObstacleControl;
-        TopUp(course);
-        pending += static_cast<double>(course.pendingObstacles().size());
-        for (const auto& obstacle : course.pendingObstacles())
-            twoRings += obstacle && obstacle->is2Layer() ? 1 : 0;
-        particles += LiveParticles();
+        TopUp();
         state.ResumeTiming();
     }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["pending"] = pending / frames;
-    state.counters["two_rings"] = twoRings / frames;
-    state.counters["particles"] = particles / frames;
+    ReportAllocations(state, allocations);
+
+    // The bare figure: each frame drawn by the engine once more, its SDL calls recorded, then
+    // the recording alone played back on the same picture.
+    Clock::duration engine{}, bare{};
+    bool samePicture = true;
+    for (int i = 0; i < kReplayedFrames; ++i) {
+        bench::SdlReplay::Record();
+        const auto start = Clock::now();
+        run.Frame();
+        engine += Clock::now() - start;
+        bench::SdlReplay::Stop();
+        const bool check = i == kReplayedFrames - 1;
+        const std::uint64_t drawn = check ? PictureHash(run.picture()) : 0;
+        const auto replayStart = Clock::now();
+        bench::SdlReplay::Replay();
+        bare += Clock::now() - replayStart;
+        if (check) samePicture = PictureHash(run.picture()) == drawn;
+        TopUp();
+    }
+    state.counters["engine_ms"] = Millis(engine) / kReplayedFrames;
+    state.counters["bare_ms"] = Millis(bare) / kReplayedFrames;
+    state.counters["vs_bare"] = Millis(engine) / Millis(bare);
+    state.counters["same_picture"] = samePicture ? 1 : 0;
+    state.counters["sdl_calls"] = static_cast<double>(bench::SdlReplay::calls());
 }
 BENCHMARK(BM_BusyRun)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
-// What the dash does on arriving, without the flight: the shark lands on the target, which
-// scores and plays its effect, and the course moves on.
-void Arrive(ObstacleControl& course, PlayerControl& player) {
-    ObstacleObject* target = course.GetNextObstacle();
-    if (!target || !player._PlayerObject) return;
-    player._PlayerObject->transform().SetLocalPosition(target->transform().localPosition());
-    target->SuccesToEnter();
-    course.SetNextObstacle();
-    player.SetPlayerRotation();
-    player.InitDeadTime();
-    // Obstacles made later are drawn at the same difficulty whatever the arrival count.
-    (*PlayingGameManager::instance())[Score::GameScore] = kScore;
-}
-
-void BM_RunAfterArrivals(benchmark::State& state) {
-    eng::Engine& engine = StartRun(false);
-    PlayGameStaticData& registry = Registry(state);
-    engine.Frame();
-    for (int i = 0; i < state.range(0); ++i) {
-        Arrive(*registry._ObstacleControl, *registry._PlayerControl);
-        engine.Frame();
-    }
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        engine.Frame();
-        registry._PlayerControl->InitDeadTime();
-    }
+void BM_FeverFrame(benchmark::State& state) {
+    BotRun run;
+    if (!IntoRun(run, state)) return;
+    long allocations = 0;
+    double worst = 0;
     for (auto _ : state) {
-        engine.Frame();
-        registry._PlayerControl->InitDeadTime(); // no hurry dialog while the shark waits
+        PlayGameStaticData* registry = BotRun::Registry();
+        if (!registry || !registry->_FeverGauge) {
+            state.SkipWithError("the play scene has no fever gauge");
+            return;
+        }
+        if (registry->_FeverGauge->RemainingTime() <= 0) {
+            state.PauseTiming();
+            registry->_FeverGauge->SetFill(1); // a full gauge starts a fever in the next frame
+            state.ResumeTiming();
+        }
+        const auto start = Clock::now();
+        TimedFrame(run, allocations);
+        worst = std::max(worst, Millis(Clock::now() - start));
     }
-    state.counters["passed"] = static_cast<double>(state.range(0));
+    ReportAllocations(state, allocations);
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_FeverFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+void BM_RunAfterObstacles(benchmark::State& state) {
+    const long obstacles = state.range(0);
+    BotRun run;
+    // Both memory figures are taken a second of drawing after the obstacle count is reached,
+    // so the pictures of the field are made by then.
+    if (!IntoRun(run, state, kEarly, kSettleFrames, true)) return;
+    const long residentEarly = ResidentBytes();
+    if (obstacles > kEarly && !IntoRun(run, state, obstacles, kSettleFrames, true)) return;
+    const long residentNow = ResidentBytes();
+
+    long allocations = 0;
+    for (auto _ : state)
+        TimedFrame(run, allocations);
+    ReportAllocations(state, allocations);
+
+    run.SetDrawing(false);
+    const auto logicStart = Clock::now();
+    for (int i = 0; i < kMeasuredFrames; ++i)
+        run.Frame();
+    const double logic = Millis(Clock::now() - logicStart) / kMeasuredFrames;
+
+    const auto tapStart = Clock::now();
+    for (int i = 0; i < kTaps; ++i)
+        benchmark::DoNotOptimize(eng::Input::TopTargetAt(kTapPoint));
+    const double tap = Millis(Clock::now() - tapStart) / kTaps;
+
     eng::SceneObject* dots = eng::SceneObject::Find("PathDots");
+    state.counters["reached"] = static_cast<double>(run.reached());
+    state.counters["logic_ms"] = logic;
+    state.counters["tap_us"] = tap * 1000;
+    state.counters["rss_growth_mb"] = static_cast<double>(residentNow - residentEarly) / (1 << 20);
     state.counters["path_dots"] = dots ? dots->transform().childCount() : 0;
 }
-BENCHMARK(BM_RunAfterArrivals)
+BENCHMARK(BM_RunAfterObstacles)
     ->Arg(10)
     ->Arg(1000)
     ->Iterations(kMeasuredFrames)
     ->Unit(benchmark::kMillisecond);
+
+void BM_LongSession(benchmark::State& state) {
+    constexpr int kFrames = 10 * 60 * 60; // ten minutes at 60 frames a second
+    constexpr double kBudgetMs = 1000.0 / 60;
+    for (auto _ : state) {
+        BotRun run(0.97f); // misses now and then: runs end, the results and retries show
+        double worst = 0, total = 0;
+        int late = 0, worstAt = 0;
+        // The scene's first load and the first lobby are the launch's, measured apart: the
+        // session's frames count from the first run.
+        if (!run.PlayUntil(1, kFramesToGiveUp)) {
+            state.SkipWithError("the bot never started a run");
+            return;
+        }
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto start = Clock::now();
+            run.Frame();
+            const double ms = Millis(Clock::now() - start);
+            total += ms;
+            late += ms > kBudgetMs ? 1 : 0;
+            if (ms > worst) {
+                worst = ms;
+                worstAt = frame;
+            }
+        }
+        state.counters["worst_ms"] = worst;
+        state.counters["worst_at_s"] = worstAt / 60.0;
+        state.counters["mean_ms"] = total / kFrames;
+        state.counters["late_frames"] = late;
+    }
+}
+BENCHMARK(BM_LongSession)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,7 +1,7 @@
-#include "AllocationCounter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "storage/EncReactiveData.h"
 #include "storage/SecurityPlayerPrefs.h"
+#include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -28,6 +28,7 @@ void Engine::Frame() {
     Input::BeginFrame();
     _world.RunFixedSteps();
     _world.RunUpdate();
+    Http::Poll(); // an answer that came in during the updates reaches its routine this frame
     _world.RunRoutines();
     _world.RunLateUpdate();
     // Rectangles are placed after every update has moved things and before anything is

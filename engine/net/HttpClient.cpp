@@ -54,6 +54,12 @@ bool SetUp(Transfer& t, const std::string& url, const std::vector<HttpPart>& par
     return t.mime && curl_easy_setopt(t.post.handle(), CURLOPT_MIMEPOST, t.mime.get()) == CURLE_OK;
 }
 
+// Moves every transfer on as far as it can go without waiting.
+void Advance(Client& c) {
+    int running = 0;
+    curl_multi_perform(c.multi, &running);
+}
+
 } // namespace
 
 void Http::Complete(HttpRequest& r, HttpResponse response) {
@@ -80,14 +86,18 @@ std::shared_ptr<HttpRequest> Http::PostMultipart(std::string url, std::vector<Ht
         return request;
     }
     c.transfers.push_back(std::move(t));
+    // Sent at once rather than at the next frame's poll, so that the answer can come in while
+    // this frame is still drawn and be handled at the start of the next. The first pass starts
+    // a new connection; the second sends on it when it is up already, as a local service's is.
+    Advance(c);
+    Advance(c);
     return request;
 }
 
 void Http::Poll() {
     Client& c = theClient;
     if (!c.multi || c.transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(c.multi, &running);
+    Advance(c);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(c.multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;

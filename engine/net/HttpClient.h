@@ -46,8 +46,10 @@ private:
     HttpResponse _response;
 };
 
-// HTTP for the main thread, over libcurl's multi interface: nothing here blocks. Engine::Frame
-// calls Poll once per frame, so a routine can wait with a WaitUntil{[r] { return r->done(); }}
+// HTTP for the main thread, over libcurl's multi interface: nothing here blocks. A request is
+// sent as it is made; Engine::Frame polls at the start of the frame and again just before the
+// routines, so an answer is handled in the frame it arrives, and a routine can wait with a
+// WaitUntil{[r] { return r->done(); }}
 // (declared as a variable before co_await: GCC 12 destroys the captures of an awaited
 // temporary twice). Only http:// and https:// addresses with a host (eng::IsWebAddress) are
 // accepted; TLS peers are verified. Main thread only; other threads use eng::HttpSession.

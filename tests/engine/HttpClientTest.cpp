@@ -192,6 +192,17 @@ TEST_F(HttpClientTest, HangingServerFailsByTheTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+// The request leaves in the frame it is made, not at the next frame's poll: its answer can
+// then arrive while that frame is drawn.
+TEST_F(HttpClientTest, RequestReachesTheServerBeforeAnyPoll) {
+    auto r = Http::PostMultipart(server.Url("/hang/"), {{"k", "v", ""}});
+    EXPECT_TRUE(server.WaitForHanging());
+    EXPECT_FALSE(r->done()) << "it completes only in a poll";
+    server.ReleaseHanging();
+    Await(*r);
+    EXPECT_EQ(r->body(), "late");
+}
+
 TEST_F(HttpClientTest, ShutdownFailsWhatIsInFlightAndLaterRequestsStillWork) {
     auto hanging = Http::PostMultipart(server.Url("/hang/"), {{"k", "v", ""}});
     Http::Poll();

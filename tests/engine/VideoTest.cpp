@@ -68,6 +68,13 @@ protected:
 };
 } // namespace
 
+// Test programs are not beside the game: they find the build's copy of the decoder module.
+TEST(VideoModuleTest, DecoderModuleIsFoundByAnAbsolutePath) {
+    const std::filesystem::path module = FfmpegModuleFile();
+    EXPECT_TRUE(module.is_absolute()) << module;
+    EXPECT_TRUE(std::filesystem::exists(module)) << module;
+}
+
 TEST_F(VideoTest, ClipPlaysAtItsRateAndEndsWithOneNotification) {
     auto* player = MakePlayer(Resources::Load<VideoClip>("Intro/clip"));
     player->Play();
@@ -129,6 +136,16 @@ TEST_F(VideoTest, ClipThatCannotBePlayedIsReportedEndedOnceOnTheNextFrame) {
         {"no clip", [](const auto&) {}, ""},
         {"no decoder installed", [](const auto&) { VideoDecoder::SetOpener(nullptr); },
          "Intro/clip"},
+        {"decoder module missing",
+         [](const auto& root) { UseFfmpegVideo(root / "no-such-module.so"); }, "Intro/clip"},
+        {"decoder module not a module",
+         [](const auto& root) {
+             std::ofstream(root / "not-a-module.so") << "text";
+             UseFfmpegVideo(root / "not-a-module.so");
+         },
+         "Intro/clip"},
+        {"decoder module by a relative name",
+         [](const auto&) { UseFfmpegVideo(FfmpegModuleFile().filename()); }, "Intro/clip"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
