@@ -126,6 +126,27 @@ TEST_F(RenderImageTest, ALargePictureShowsEachTintItIsDrawnIn) {
     }
 }
 
+// A fade moves the tint a little every frame; the texture follows it in steps too small to
+// see, not by a multiplication per frame.
+TEST_F(RenderImageTest, AFadingLargePictureIsTintedAgainOnlyByVisibleSteps) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Canvas");
+    Image* overlay = MakeImage(canvas, {0, 0}, {720, 1280}, Picture("square"), {1, 1, 1, 1});
+    Draw();
+    const long before = backend().picturesTinted();
+    constexpr int kFrames = 64;
+    for (int i = 1; i <= kFrames; ++i) {
+        overlay->color.a = 1 - static_cast<float>(i) / 255;
+        Draw();
+        const int asked = 255 - i;
+        EXPECT_NEAR(At(kCentre).r, asked, 3) << "frame " << i;
+    }
+    EXPECT_LE(backend().picturesTinted() - before, kFrames / 4 + 1);
+    overlay->color.a = 0.5f;
+    Draw();
+    EXPECT_TRUE(Near(At(kCentre), 128, 128, 128)) << "a jump shows at once: " << At(kCentre);
+}
+
 TEST_F(RenderImageTest, RotationAndScaleTurnThePicture) {
     auto* canvas = MakeCanvas("Canvas");
     // Red on the left, blue on the right; turned a quarter counter-clockwise, red is below.

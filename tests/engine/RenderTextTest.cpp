@@ -124,6 +124,30 @@ TEST_F(RenderTextTest, ScalesWithItsObjectAndMatchesTheMeasuredSize) {
     EXPECT_NEAR(doubled.bounds.height, 2 * plain.bounds.height, 6);
 }
 
+// A pop-up shrinking by scale must not lay its text out again every frame; once it rests it
+// is laid out once more at the size it shows, so that it stays sharp.
+TEST_F(RenderTextTest, ATextUnderAChangingScaleReusesAFewTextures) {
+    Text* text = MakeText("Combo 12", 64, {600, 400});
+    Draw();
+    const long before = backend().textsMade();
+    constexpr int kSteps = 30;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float scale = 1 - 0.45f * static_cast<float>(i) / kSteps; // ends between sizes
+        text->transform().SetLocalScale({scale, scale, 1});
+        Draw();
+        ASSERT_GT(LitIn(kMiddle).count, 0) << "step " << i;
+    }
+    const long animated = backend().textsMade() - before;
+    EXPECT_LE(animated, 6) << "most of an octave of shrinking";
+    Draw();
+    Draw();
+    EXPECT_EQ(backend().textsMade() - before, animated + 1) << "sharp again at rest, once";
+    const auto rested = LitIn(kMiddle);
+    Vector2 measured = TextMetrics::Measure("Combo 12", 64 * 0.55f);
+    EXPECT_LE(rested.bounds.width, measured.x);
+    EXPECT_GT(rested.bounds.width, 0.85f * measured.x);
+}
+
 TEST_F(RenderTextTest, MeasuringFollowsLinesAndWrapping) {
     Vector2 one = TextMetrics::Measure("Hello", 32);
     Vector2 wider = TextMetrics::Measure("Hello there", 32);

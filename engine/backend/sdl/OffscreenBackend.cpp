@@ -82,6 +82,12 @@ int OffscreenBackend::height() const {
 long OffscreenBackend::picturesMade() const {
     return _impl->drawer->sprites().made();
 }
+long OffscreenBackend::textsMade() const {
+    return _impl->drawer->texts().made();
+}
+long OffscreenBackend::picturesTinted() const {
+    return _impl->drawer->sprites().tinted();
+}
 std::size_t OffscreenBackend::picturesHeld() const {
     return _impl->drawer->sprites().resident();
 }

@@ -40,6 +40,10 @@ public:
     // first paid for a rasterisation.
     long picturesMade() const;
     std::size_t picturesHeld() const;
+    // Times a large picture's tint was multiplied into its texture (see SpriteTextures).
+    long picturesTinted() const;
+    // Texts laid out into textures so far (see TextTextures).
+    long textsMade() const;
 
 private:
     struct Impl;

@@ -180,8 +180,9 @@ void SdlRenderer::DrawText(const DrawItem& item, const Affine2& toPixel) {
             ? TextMetrics::FittedFontSize(text.text, text.fontSize, text.bold,
                                           {item.rect.width, item.rect.height}, text.wrap)
             : text.fontSize;
-    int pixelSize = static_cast<int>(std::lround(fontSize * perUnit));
-    if (pixelSize < 1) return;
+    int shown = static_cast<int>(std::lround(fontSize * perUnit));
+    if (shown < 1) return;
+    int pixelSize = _texts.RasterSize(text, shown);
     float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
     int wrap = text.wrap && item.rect.width > 0
                    ? static_cast<int>(std::lround(item.rect.width / unitsPerPixel))

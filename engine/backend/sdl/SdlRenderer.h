@@ -33,6 +33,7 @@ public:
     // Where the canvas sits in the output now; pointer input maps through the same one.
     Letterbox CurrentLetterbox() const;
     const SpriteTextures& sprites() const { return _sprites; }
+    const TextTextures& texts() const { return _texts; }
 
 private:
     void Clear(const Letterbox& letterbox);

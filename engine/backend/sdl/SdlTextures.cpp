@@ -14,15 +14,19 @@ constexpr int kLargestSide = 4096;
 // From about this many pixels a tint costs the software renderer more than multiplying it in.
 constexpr int kTintedInPixels = 512 * 512;
 
-// Up to 16 sizes per octave, at least 4 pixels apart: drawn at most 1/16 below its raster.
-int RasterSide(float pixelSize) {
-    float size = pixelSize > 1 ? std::min(pixelSize, static_cast<float>(kLargestSide)) : 1;
-    int wanted = static_cast<int>(std::ceil(size));
+// `wanted` rounded up to one of `perOctave` sizes per octave, at least `minStep` apart.
+int RoundUpToSteps(int wanted, int perOctave, int minStep) {
     int octave = 1;
     while (octave * 2 <= wanted)
         octave *= 2;
-    int step = std::max(4, octave / 16);
-    return std::min(kLargestSide, (wanted + step - 1) / step * step);
+    int step = std::max(minStep, octave / perOctave);
+    return (wanted + step - 1) / step * step;
+}
+
+// Up to 16 sizes per octave, at least 4 pixels apart: drawn at most 1/16 below its raster.
+int RasterSide(float pixelSize) {
+    float size = pixelSize > 1 ? std::min(pixelSize, static_cast<float>(kLargestSide)) : 1;
+    return std::min(kLargestSide, RoundUpToSteps(static_cast<int>(std::ceil(size)), 16, 4));
 }
 
 TexturePtr FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -45,6 +49,13 @@ void TintRow(const Uint32* from, Uint32* to, int width, SDL_Color tint) {
         const Uint32 b = ((p & 0xff) * tb + 255) >> 8;
         to[x] = a << 24 | r << 16 | g << 8 | b;
     }
+}
+
+// A tint in steps of 1/64: a slow fade then re-tints a texture every few frames instead of
+// every frame, and no eye tells 1/64 of a channel apart. Both ends stay exact.
+SDL_Color Quantised(SDL_Color tint) {
+    auto step = [](Uint8 c) { return static_cast<Uint8>(c >= 254 ? 255 : (c + 2) & ~3); };
+    return {step(tint.r), step(tint.g), step(tint.b), step(tint.a)};
 }
 
 std::string Describe(const Sprite& sprite) {
@@ -112,6 +123,7 @@ void SpriteTextures::Tint(Variant& v, SDL_Color tint) {
     }
     SDL_UnlockTexture(v.texture.get());
     v.tint = tint;
+    ++_tinted;
 }
 
 SpriteTextures::Variant* SpriteTextures::Find(const std::shared_ptr<Sprite>& sprite,
@@ -155,7 +167,7 @@ SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pi
     Variant* v = Find(sprite, pixelSize, frame);
     if (!v) return nullptr;
     if (v->pixels) {
-        Tint(*v, tint);
+        Tint(*v, Quantised(tint));
         tint = {255, 255, 255, 255};
     }
     return v->texture.get();
@@ -180,6 +192,13 @@ std::size_t SpriteTextures::resident() const {
     return count;
 }
 
+int TextTextures::RasterSize(const Text& owner, int pixelSize) {
+    Entry& e = _entries[&owner];
+    const bool moving = e.asked != 0 && e.asked != pixelSize;
+    e.asked = pixelSize;
+    return moving ? RoundUpToSteps(pixelSize, 4, 1) : pixelSize;
+}
+
 TextTextures::Laid TextTextures::Get(const Text& owner, int pixelSize, int wrapPixels, int align,
                                      long frame) {
     Entry& e = _entries[&owner];
@@ -196,6 +215,7 @@ TextTextures::Laid TextTextures::Get(const Text& owner, int pixelSize, int wrapP
     e.bold = owner.bold;
     e.texture.reset();
     e.laid = {};
+    ++_made;
     TTF_Font* font = SdlFonts::Instance().At(pixelSize, owner.bold);
     if (!font || owner.text.empty()) return e.laid;
     TTF_SetFontWrappedAlign(font, align);

@@ -31,7 +31,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 //
 // The software renderer blends a tinted picture several times slower per pixel than a plain
 // one, which a full-screen overlay fading in and out pays every frame. There a large picture
-// keeps its pixels, and the tint is multiplied into its texture whenever the tint changes.
+// keeps its pixels, and the tint is multiplied into its texture whenever the tint changes by
+// a visible step.
 class SpriteTextures {
 public:
     explicit SpriteTextures(SDL_Renderer* renderer);
@@ -47,6 +48,8 @@ public:
     long made() const { return _made; }
     // Textures held now.
     std::size_t resident() const;
+    // Times a tint was multiplied into a texture: a fade adds to it only every visible step.
+    long tinted() const { return _tinted; }
 
 private:
     struct Variant {
@@ -70,10 +73,14 @@ private:
     bool _software = false;
     std::unordered_map<const Sprite*, Entry> _entries;
     long _made = 0;
+    long _tinted = 0;
 };
 
 // One texture per drawn text, in white (the colour is applied when drawing), remade when
-// what it shows changes.
+// what it shows changes. A text whose size moves from frame to frame (a pop-up shrinking by
+// scale) is made at a few sizes per octave and scaled down to what it shows, so an animation
+// makes a handful of textures rather than one a frame; once its size holds still it is made
+// again at that size, sharp.
 class TextTextures {
 public:
     explicit TextTextures(SDL_Renderer* renderer) : _renderer(renderer) {}
@@ -81,14 +88,20 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
     };
+    // The size to make `owner` at this frame for a text drawn `pixelSize` pixels tall; at
+    // least that. Called once a frame per text, before Get.
+    int RasterSize(const Text& owner, int pixelSize);
     // `wrapPixels` 0: lines break at '\n' only. Lines of a wrapped block align as `align`.
     Laid Get(const Text& owner, int pixelSize, int wrapPixels, int align, long frame);
     void Sweep(long frame);
+    // Texts laid out into textures so far.
+    long made() const { return _made; }
 
 private:
     struct Entry {
         std::string text;
         int pixelSize = 0, wrapPixels = 0, align = 0;
+        int asked = 0; // the size last drawn at
         bool bold = false;
         bool made = false;
         Laid laid;
@@ -97,6 +110,7 @@ private:
     };
     SDL_Renderer* _renderer;
     std::unordered_map<const Text*, Entry> _entries;
+    long _made = 0;
 };
 
 // The current frame of each video player, uploaded when its version moves.
