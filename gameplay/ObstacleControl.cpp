@@ -21,6 +21,7 @@ constexpr std::array<ObstacleControl::Palette, 3> kPalettes{{
     {"#005cd6", "#ba4694", "#ffb600", ""},
     {"#8d4694", "#ff9f00", "#0089d9", "Ingame/bg_patten02"},
 }};
+constexpr std::string_view kCrazyPattern = "Ingame/bg_patten_crazy";
 
 eng::Transform* WorldContainer() {
     auto* registry = PlayGameStaticData::StaticData;
@@ -30,9 +31,12 @@ eng::Transform* WorldContainer() {
 
 ObstacleControl::Palette ObstacleControl::PaletteFor(int draw, bool hellMode) {
     if (hellMode)
-        return {kPalettes[0].background, kPalettes[0].inner, kPalettes[0].outer,
-                "Ingame/bg_patten_crazy"};
+        return {kPalettes[0].background, kPalettes[0].inner, kPalettes[0].outer, kCrazyPattern};
     return kPalettes[static_cast<std::size_t>(std::clamp(draw, 0, 2))];
+}
+
+std::array<std::string_view, 2> ObstacleControl::Patterns() {
+    return {kPalettes[2].pattern, kCrazyPattern};
 }
 
 eng::Vector3 ObstacleControl::NextPosition(eng::Vector3 before, int a, float k, float g) {

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
         std::string_view pattern; // empty: the scene's background keeps its picture
     };
     static Palette PaletteFor(int draw, bool hellMode);
+    // The full-screen pictures a palette puts behind the run, besides the scene's own.
+    static std::array<std::string_view, 2> Patterns();
     // Where the obstacle after one placed at `before` goes, for a sideways draw `a`, a
     // spacing draw `k` and the gap setting `g`.
     static eng::Vector3 NextPosition(eng::Vector3 before, int a, float k, float g);

@@ -3,7 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/reactive/FrameStream.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PreparePicture.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/SceneObject.h"
+#include "gameplay/ObstacleControl.h"
 #include "services/AnalyticsManager.h"
 #include "services/LocalPushManager.h"
 #include "services/LoginManager.h"
@@ -15,6 +19,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/LobbyDialog.h"
 #include "ui/PlayGameDialog.h"
+#include "ui/ResultTemplates.h"
 #include "ui/UIDialogManager.h"
 #include "util/WaitForFlag.h"
 
@@ -30,6 +35,22 @@ eng::Routine LogLateAnalyticsAnswer(util::DoneFlag done, util::DoneFlag ok) {
     eng::WaitUntil answered{[done] { return done->load(); }};
     co_await std::move(answered);
     if (ok->load()) eng::Log::Debug(kAnalyticsReady);
+}
+
+// A run's background is a full-screen rasterisation, longer than a frame on the software
+// renderer, and the run's end opens dialogs of many pictures at once. Made behind the spinner,
+// one a frame, they are not paid in the frame that first shows them; the resource cache holds
+// the sprites, so the textures stay.
+eng::Routine PreparePictures() {
+    for (std::string_view pattern : ObstacleControl::Patterns()) {
+        eng::PreparePicture(eng::Resources::Load<eng::Sprite>(pattern),
+                            {eng::Camera::kCanvasWidth, eng::Camera::kCanvasHeight});
+        co_await eng::NextFrame{};
+    }
+    for (const ResultPicture& picture : ResultPictures()) {
+        eng::PreparePicture(eng::Resources::Load<eng::Sprite>(picture.path), picture.size);
+        co_await eng::NextFrame{};
+    }
 }
 } // namespace
 
@@ -104,6 +125,7 @@ eng::Routine InitializeScene::InitGame() {
         co_return;
     }
     AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_RunApp);
+    StartRoutine(PreparePictures());
     co_await eng::WaitForSecondsRealtime{0.1f};
     co_await InitAnalytics();
     co_await Login();

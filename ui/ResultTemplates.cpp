@@ -27,6 +27,25 @@ constexpr eng::Color kPale = {0.56f, 0.84f, 1.0f, 1};     // #8fd6ff
 constexpr eng::Color kBurst = {1.0f, 0.88f, 0.4f, 0.45f}; // soft #ffe066 rays
 // Labels on light buttons.
 using layout::kNavy;
+constexpr Vector2 kPanel = {600, 800};
+constexpr Vector2 kWideButton = {320, 116};
+constexpr Vector2 kRoundButton = {140, 140};
+constexpr Vector2 kDial = {200, 200};
+constexpr Vector2 kRibbon = {380, 120};
+constexpr Vector2 kReviewStars = {428, 92};
+
+// Not the rays: they are drawn at a size of each dialog's, and the newest alone stays made.
+constexpr ResultPicture kPictures[] = {
+    {"UI/panel", kPanel},
+    {"UI/review_stars", kReviewStars},
+    {"UI/newbest_ribbon", kRibbon},
+    {"UI/btn_primary", kWideButton},
+    {"UI/btn_secondary", kWideButton},
+    {"UI/timer_back", kDial},
+    {"UI/timer_fill", kDial},
+    {"UI/btn_home", kRoundButton},
+    {"UI/btn_retry", kRoundButton},
+};
 
 // A rectangle `at` from its parent's centre, placed through its anchored position: unlike
 // layout::Box, the position is in the rectangle from the start rather than taken over from the
@@ -93,19 +112,19 @@ void BuildRevive(SceneObject& root) {
     auto* dialog = root.AddComponent<ReviveDialog>();
     dialog->SetProhibitBackBtnPanel(true); // only an answer may end the offer
     SceneObject& content = Content(root);
-    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, {600, 800})->gameObject();
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, kPanel)->gameObject();
     KeyLabel("Title", panel, "str.revive.title", {0, 334}, {520, 90}, {48, kWarm, true});
     Picture("Burst", panel, "UI/starburst", {0, 60}, {400, 400})->color = kBurst;
-    Picture("Dial", panel, "UI/timer_back", {0, 60}, {200, 200});
-    eng::Image* fill = Picture("Clock", panel, "UI/timer_fill", {0, 60}, {200, 200});
+    Picture("Dial", panel, "UI/timer_back", {0, 60}, kDial);
+    eng::Image* fill = Picture("Clock", panel, "UI/timer_fill", {0, 60}, kDial);
     fill->type = eng::Image::Type::Filled;
     fill->ringInnerRadius = 0.72f;
     dialog->clockImage = fill;
     dialog->remainTime = Label("RemainTime", panel, {0, 60}, {140, 120}, {84, kWhite, true});
     dialog->remainTime->text = "5";
-    PictureButton("BtnRevive", panel, "UI/btn_primary", {0, -170}, {320, 116}, "str.revive",
+    PictureButton("BtnRevive", panel, "UI/btn_primary", {0, -170}, kWideButton, "str.revive",
                   {40, kNavy, true}, [dialog] { dialog->BtnRevive(); });
-    PictureButton("BtnCancel", panel, "UI/btn_secondary", {0, -310}, {320, 116}, "str.giveup",
+    PictureButton("BtnCancel", panel, "UI/btn_secondary", {0, -310}, kWideButton, "str.giveup",
                   {34, kNavy, true}, [dialog] { dialog->BtnCancel(); });
 }
 
@@ -114,7 +133,7 @@ void BuildResult(SceneObject& root) {
     dialog->SetProhibitBackBtnPanel(true); // the result ends in retry or home, never a tap away
     dialog->medalTemplate = kMedalTemplate;
     SceneObject& content = Content(root);
-    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, {600, 800})->gameObject();
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, kPanel)->gameObject();
     KeyLabel("Title", panel, "str.score", {0, 338}, {520, 80}, {44, kWarm, true});
 
     Picture("Burst", panel, "UI/starburst", {0, 170}, {360, 360})->color = kBurst;
@@ -122,7 +141,7 @@ void BuildResult(SceneObject& root) {
     dialog->currentScore = Label("CurrentScore", panel, {0, 30}, {520, 120}, {108, kWhite, true});
     dialog->currentScore->shrinkToFit = true; // the line is a little taller than the room
 
-    eng::Image* ribbon = Picture("NewBest", panel, "UI/newbest_ribbon", {0, -70}, {380, 120});
+    eng::Image* ribbon = Picture("NewBest", panel, "UI/newbest_ribbon", {0, -70}, kRibbon);
     KeyLabel("Label", ribbon->gameObject(), "str.new.best", {0, 8}, {300, 70}, {34, kNavy, true});
     ribbon->gameObject().SetActive(false);
     dialog->newIcon = ribbon;
@@ -145,10 +164,10 @@ void BuildResult(SceneObject& root) {
     dialog->speech->wrap = false;
     dialog->speech->shrinkToFit = true;
 
-    PictureButton("BtnHome", content, "UI/btn_home", {-130, -480}, {140, 140}, nullptr, {},
+    PictureButton("BtnHome", content, "UI/btn_home", {-130, -480}, kRoundButton, nullptr, {},
                   [dialog] { dialog->OnBtnHome(); });
     KeyLabel("HomeLabel", content, "str.home", {-130, -580}, {220, 50}, {30, kWhite, true});
-    PictureButton("BtnRetry", content, "UI/btn_retry", {130, -480}, {140, 140}, nullptr, {},
+    PictureButton("BtnRetry", content, "UI/btn_retry", {130, -480}, kRoundButton, nullptr, {},
                   [dialog] { dialog->OnBtnRetry(); });
     KeyLabel("RetryLabel", content, "str.retry", {130, -580}, {220, 50}, {30, kWhite, true});
 }
@@ -157,14 +176,14 @@ void BuildUnlock(SceneObject& root) {
     auto* dialog = root.AddComponent<PlayerUnlockDialog>();
     SceneObject& content = Content(root);
     // The large panel: the small one has no room for the button under the shark's name.
-    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, {600, 800})->gameObject();
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, kPanel)->gameObject();
     KeyLabel("Title", panel, "str.unlock.title", {0, 300}, {540, 90}, {36, kWarm, true});
     Picture("Burst", panel, "UI/starburst", {0, 90}, {300, 300})->color = kBurst;
     dialog->boardImg = Node("Board", panel, {0, 90}, {160, 160})->AddComponent<eng::Image>();
     dialog->boardImg->raycastTarget = false;
     dialog->nameTxt = Label("Name", panel, {0, -100}, {540, 60}, {40, kWhite, true});
     dialog->nameTxt->shrinkToFit = true;
-    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -270}, {320, 116}, "str.ok",
+    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -270}, kWideButton, "str.ok",
                   {40, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
 }
 
@@ -173,13 +192,13 @@ void BuildReview(SceneObject& root) {
     dialog->SetProhibitBackBtnPanel(true); // a tap beside it is no answer
     SceneObject& content = Content(root);
     // Every answer inside the panel, clear of the result's buttons dimmed below it.
-    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, {600, 800})->gameObject();
+    SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 60}, kPanel)->gameObject();
     KeyLabel("Title", panel, "str.review.title", {0, 320}, {540, 80}, {42, kWarm, true});
-    Picture("Stars", panel, "UI/review_stars", {0, 220}, {428, 92});
+    Picture("Stars", panel, "UI/review_stars", {0, 220}, kReviewStars);
     KeyLabel("Message", panel, "str.review.message", {0, 80}, {560, 150}, {27, kWhite, false});
-    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -80}, {320, 116}, "str.review.rate",
+    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -80}, kWideButton, "str.review.rate",
                   {38, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
-    PictureButton("BtnLater", panel, "UI/btn_secondary", {0, -210}, {320, 116}, "str.review.later",
+    PictureButton("BtnLater", panel, "UI/btn_secondary", {0, -210}, kWideButton, "str.review.later",
                   {34, kNavy, true}, [dialog] { dialog->BtnLater(); });
     eng::Text* no =
         KeyLabel("BtnCancel", panel, "str.review.no", {0, -320}, {320, 70}, {30, kPale, true});
@@ -200,4 +219,8 @@ void RegisterResultTemplates() {
     eng::Templates::Register("DialogPrefab/ResultDialog", BuildResult);
     eng::Templates::Register("DialogPrefab/PlayerUnlockDialog", BuildUnlock);
     eng::Templates::Register("DialogPrefab/ReviewDialog", BuildReview);
+}
+
+std::span<const ResultPicture> ResultPictures() {
+    return kPictures;
 }

@@ -1,11 +1,16 @@
 #include "StartupFixture.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PreparePicture.h"
+#include "engine/render/Sprite.h"
 #include "engine/resources/Templates.h"
+#include "gameplay/ObstacleControl.h"
 #include "services/QorvGameCenter.h"
 #include "storage/UserDataManager.h"
 #include "support/LoopbackService.h"
 #include "ui/CheerUpDialog.h"
 #include "ui/PlayGameDialog.h"
+#include "ui/ResultTemplates.h"
 
 #include <algorithm>
 #include <future>
@@ -109,6 +114,52 @@ TEST_F(InitializeSceneTest, ALaterVisitSkipsTheSequenceAndShowsTheLobbyAFrameAft
         EXPECT_EQ(LineOf(line), -1) << line;
     EXPECT_EQ(LineOf("####> FinalizeInit") >= 0, true);
     EXPECT_EQ(std::count(events.begin(), events.end(), "FN_RunApp"), 0);
+}
+
+// A palette's background is a full-screen picture and the run's end opens dialogs of many:
+// asked for behind the first spinner, one a frame, none is rasterised in the frame that first
+// shows it.
+TEST_F(InitializeSceneTest, FirstLaunchPreparesTheRunsPicturesOneAFrame) {
+    struct Request {
+        std::string path;
+        eng::Vector2 size;
+        int frame;
+        bool spinner;
+    };
+    std::vector<Request> requests;
+    int frame = 0;
+    eng::Subscription listening = eng::PictureRequests().Subscribe(
+        [&](const std::shared_ptr<eng::Sprite>& sprite, eng::Vector2 size) {
+            requests.push_back({sprite->path(), size, frame, LoadingPanel::Current() != nullptr});
+        });
+    LoopbackService service(LoopbackService::Kind::Refuses);
+    UseService(service.Url());
+    world().LoadSceneNow(PlayScene::Name);
+    for (; frame < 120; ++frame) // two seconds: the lobby and its first moments
+        Step();
+    listening.Dispose();
+    ASSERT_TRUE(Lobby());
+
+    const eng::Vector2 screen{eng::Camera::kCanvasWidth, eng::Camera::kCanvasHeight};
+    std::vector<ResultPicture> expected;
+    for (std::string_view pattern : ObstacleControl::Patterns())
+        expected.push_back({pattern.data(), screen});
+    for (const ResultPicture& picture : ResultPictures())
+        expected.push_back(picture);
+    for (const ResultPicture& picture : expected) {
+        SCOPED_TRACE(picture.path);
+        auto it = std::find_if(requests.begin(), requests.end(),
+                               [&](const Request& r) { return r.path == picture.path; });
+        ASSERT_NE(it, requests.end());
+        EXPECT_EQ(it->size, picture.size);
+        if (picture.size == screen) {
+            EXPECT_TRUE(it->spinner);
+        }
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                                [&](const Request& r) { return r.frame == it->frame; }),
+                  1)
+            << "one picture a frame";
+    }
 }
 
 TEST_F(InitializeSceneTest, ARetryGoesStraightIntoARunOfItsModeAndIsConsumed) {
