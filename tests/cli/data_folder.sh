@@ -29,12 +29,14 @@ fail() {
 start_first_copy() {
     "$game" --headless --autoplay --frames 100000 --data-dir "$data" >"$work/first.log" 2>&1 &
     first=$!
+    # SQLite makes the journal before its index: wait for both, or a copy stopped between
+    # them would show a folder without its index.
     for _ in $(seq 600); do
-        [ -e "$data/prefs.sqlite-wal" ] && break
+        [ -e "$data/prefs.sqlite-wal" ] && [ -e "$data/prefs.sqlite-shm" ] && break
         kill -0 "$first" 2>/dev/null || fail "the first copy ended early: $(tail -3 "$work/first.log")"
         sleep 0.1
     done
-    [ -e "$data/prefs.sqlite-wal" ] || fail "the first copy never opened its preferences"
+    [ -e "$data/prefs.sqlite-shm" ] || fail "the first copy never opened its preferences"
     kill -STOP "$first" || fail "the first copy ended before it could be stopped"
 }
 
