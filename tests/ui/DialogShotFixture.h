@@ -11,6 +11,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PageCarousel.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/FeverGauge.h"
@@ -129,6 +130,12 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             engine->Frame();
+    }
+    // Lets a carousel that was just turned come to rest, and draws the page it rests on.
+    void Settle(const eng::PageCarousel& carousel) {
+        for (int i = 0; i < 120 && (i == 0 || carousel.moving()); ++i)
+            Frames(1);
+        Frames(1);
     }
     static void SetScore(double score) {
         (*PlayingGameManager::instance())[PlayingGameManager::DataType::GameScore] = score;

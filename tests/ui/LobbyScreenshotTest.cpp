@@ -38,12 +38,7 @@ protected:
     // Turns the carousel to `page` and lets it settle.
     void Turn(LobbyDialog& lobby, int page) {
         lobby.scrollSnap->GoToPage(page);
-        Settle(lobby);
-    }
-    void Settle(LobbyDialog& lobby) {
-        for (int i = 0; i < 120 && (i == 0 || lobby.scrollSnap->moving()); ++i)
-            Frames(1);
-        Frames(1);
+        Settle(*lobby.scrollSnap);
     }
 };
 } // namespace
@@ -86,7 +81,7 @@ TEST_F(LobbyScreenshot, LobbyAfterARestoreOfAnotherCharacterAndLanguage) {
                                    {Type::Language, double(restored)},
                                    {Type::IsOpenCrazyMode, 1.0}})
             UserDataManager::instance()->Set(type, value, true);
-        Settle(*lobby);
+        Settle(*lobby->scrollSnap);
         EXPECT_EQ(lobby->scrollSnap->currentPage(), 3);
         Shoot(*lobby, "LobbyDialog_restored", restored);
     }

@@ -69,10 +69,8 @@ TEST_F(NoticeScreenshot, TutorialPages) {
         auto* carousel = dialog->gameObject().GetComponentInChildren<PageCarousel>();
         for (int page = 0; page < 3; ++page) {
             carousel->GoToPage(page);
-            for (int i = 0; i < 120 && (i == 0 || carousel->moving()); ++i)
-                Frames(1);
+            Settle(*carousel);
             ASSERT_FALSE(carousel->moving());
-            Frames(1); // the settled page drawn
             Shoot(*dialog, "TutoDialog_page" + std::to_string(page + 1), language);
         }
     }
@@ -110,11 +108,9 @@ TEST_F(NoticeScreenshot, TutorialSecondPageAfterAClick) {
         Input::PushPointer({PointerEvent::Phase::Down, 0, at});
         Frames(1);
         Input::PushPointer({PointerEvent::Phase::Up, 0, at});
-        for (int i = 0; i < 120 && (i == 0 || carousel->moving()); ++i)
-            Frames(1);
+        Settle(*carousel);
         ASSERT_FALSE(carousel->moving());
         EXPECT_EQ(carousel->currentPage(), 1);
-        Frames(1); // the settled page drawn
         Shoot(*dialog, "TutoDialog_afterClick", language);
     }
 }

@@ -84,8 +84,7 @@ protected:
         ASSERT_TRUE(lobby->permission->activeSelf()); // a Korean device asks first
         for (int page = 0; page < 5; ++page) {
             lobby->scrollSnap->GoToPage(page);
-            for (int i = 0; i < 120 && (i == 0 || lobby->scrollSnap->moving()); ++i)
-                Frames(1);
+            Settle(*lobby->scrollSnap);
             Keep(*lobby, "lobby page " + std::to_string(page));
         }
         Keep(*Open<OptionDialog>(), "options");
@@ -135,8 +134,7 @@ protected:
         auto* carousel = tutorial->gameObject().GetComponentInChildren<PageCarousel>();
         for (int page = 0; page < 3; ++page) {
             carousel->GoToPage(page);
-            for (int i = 0; i < 120 && (i == 0 || carousel->moving()); ++i)
-                Frames(1);
+            Settle(*carousel);
             Keep(*tutorial, "tutorial page " + std::to_string(page));
         }
         for (int shark = 0; shark < 3; ++shark) {
