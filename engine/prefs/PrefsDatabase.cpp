@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -117,7 +115,7 @@ int OpenToRead(const fs::path& file, sqlite3** db) {
 }
 
 // Larger than any store this game writes; a file beyond it is not copied into memory.
-constexpr std::uintmax_t kLargestCopy = 64u << 20;
+constexpr std::size_t kLargestCopy = 64u << 20;
 
 // Opens the whole pages of `file` (a store without log content) as a read-only database in
 // `bytes`, which must outlive the connection. Read from the file itself, a page cut short by a
@@ -125,13 +123,17 @@ constexpr std::uintmax_t kLargestCopy = 64u << 20;
 // damaged. The copy is marked as a rollback-journal file, since a database in memory has no
 // write-ahead log.
 int OpenCopyToRead(const fs::path& file, std::string& bytes, sqlite3** db) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > kLargestCopy) return SQLITE_CANTOPEN;
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string error;
+    switch (ReadSmallFile(file, kLargestCopy, bytes, error)) {
+    case SmallFile::Read:
+        break;
+    case SmallFile::Unreadable:
+        return SQLITE_IOERR;
+    case SmallFile::Missing:
+    case SmallFile::TooLarge:
+        return SQLITE_CANTOPEN;
+    }
     constexpr size_t kHeaderSize = 100;
-    if (!in.good() && !in.eof()) return SQLITE_IOERR;
     if (bytes.size() < kHeaderSize) return SQLITE_NOTADB;
     // Big-endian at offset 16; 1 stands for 65536.
     const size_t field =
