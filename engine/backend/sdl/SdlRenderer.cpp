@@ -3,7 +3,6 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PreparePicture.h"
-#include "engine/render/TextMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -175,11 +174,9 @@ void SdlRenderer::DrawText(const DrawItem& item, const Affine2& toPixel) {
     if (color.a == 0 || text.text.empty() || text.fontSize <= 0) return;
     // Pixels per local unit; the glyphs are made at the size they show.
     float perUnit = std::sqrt(std::abs(toPixel.a * toPixel.d - toPixel.b * toPixel.c));
-    const float fontSize =
-        text.shrinkToFit
-            ? TextMetrics::FittedFontSize(text.text, text.fontSize, text.bold,
-                                          {item.rect.width, item.rect.height}, text.wrap)
-            : text.fontSize;
+    const float fontSize = text.shrinkToFit
+                               ? _texts.FittedFontSize(text, {item.rect.width, item.rect.height})
+                               : text.fontSize;
     int shown = static_cast<int>(std::lround(fontSize * perUnit));
     if (shown < 1) return;
     int pixelSize = _texts.RasterSize(text, shown);

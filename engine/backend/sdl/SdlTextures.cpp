@@ -2,6 +2,7 @@
 
 #include "engine/backend/sdl/SdlFonts.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextMetrics.h"
 
 #include <SDL_image.h>
 #include <algorithm>
@@ -190,6 +191,20 @@ std::size_t SpriteTextures::resident() const {
     for (const auto& [sprite, e] : _entries)
         count += e.variants.size();
     return count;
+}
+
+float TextTextures::FittedFontSize(const Text& owner, Vector2 box) {
+    std::optional<Entry::Fit>& fit = _entries[&owner].fit;
+    if (!fit || fit->text != owner.text || fit->fontSize != owner.fontSize ||
+        fit->bold != owner.bold || fit->wrap != owner.wrap || fit->box != box)
+        fit = Entry::Fit{
+            owner.text,
+            owner.fontSize,
+            box,
+            owner.bold,
+            owner.wrap,
+            TextMetrics::FittedFontSize(owner.text, owner.fontSize, owner.bold, box, owner.wrap)};
+    return fit->fitted;
 }
 
 int TextTextures::RasterSize(const Text& owner, int pixelSize) {

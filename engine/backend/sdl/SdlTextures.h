@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,10 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
     };
+    // The font size a shrink-to-fit `owner` is drawn at in `box` (local units): measured again
+    // only when the text, its size, weight, wrapping or box changes, since each measure lays the
+    // text out at several sizes.
+    float FittedFontSize(const Text& owner, Vector2 box);
     // The size to make `owner` at this frame for a text drawn `pixelSize` pixels tall; at
     // least that. Called once a frame per text, before Get.
     int RasterSize(const Text& owner, int pixelSize);
@@ -102,6 +107,14 @@ private:
         std::string text;
         int pixelSize = 0, wrapPixels = 0, align = 0;
         int asked = 0; // the size last drawn at
+        struct Fit {
+            std::string text;
+            float fontSize = 0;
+            Vector2 box;
+            bool bold = false, wrap = false;
+            float fitted = 0;
+        };
+        std::optional<Fit> fit; // the last shrink-to-fit answer and what it was asked of
         bool bold = false;
         bool made = false;
         Laid laid;
