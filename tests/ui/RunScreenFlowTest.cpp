@@ -28,14 +28,6 @@ protected:
         });
     }
     ~RunScreenFlowTest() override { eng::Time::SetTimeScale(1); } // the offer and result stop it
-
-    // Names of the open dialogs, bottom first.
-    static std::vector<std::string> Open() {
-        std::vector<std::string> names;
-        for (auto& d : UIDialogManager::instance()->dialogs)
-            if (d && !d->gameObject().IsDestroyPending()) names.push_back(d->gameObject().name());
-        return names;
-    }
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runscreens {
 
@@ -49,12 +50,14 @@ protected:
         flow = eng::SceneObject::Create("RunScreenFlow")->AddComponent<RunScreenFlow>();
     }
 
-    static int OpenDialogs() {
-        int open = 0;
+    // Names of the open dialogs, bottom first.
+    static std::vector<std::string> Open() {
+        std::vector<std::string> names;
         for (auto& d : UIDialogManager::instance()->dialogs)
-            open += d && !d->gameObject().IsDestroyPending();
-        return open;
+            if (d && !d->gameObject().IsDestroyPending()) names.push_back(d->gameObject().name());
+        return names;
     }
+    static int OpenDialogs() { return static_cast<int>(Open().size()); }
 };
 
 } // namespace runscreens
