@@ -5,11 +5,11 @@
 #include "FuzzSetup.h"
 #include "data/TableChecker.h"
 #include "data/TableLoader.h"
+#include "engine/device/SafeFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,25 +19,26 @@ namespace {
 
 struct ShippedTables {
     fs::path dir;
-    std::vector<fs::path> files; // the table files, in path order
+    std::vector<fs::path> files;   // the table files, in path order
+    std::vector<std::string> text; // what each holds as shipped, to put back after an input
 };
 
 const ShippedTables& Copy(const fs::path& into) {
     static const ShippedTables tables = [&] {
-        ShippedTables copy{into / "tables", {}};
+        ShippedTables copy{into / "tables", {}, {}};
         fs::copy(fs::path(REEFDASH_ASSET_DIR) / Dovr::TableLoader::Folder, copy.dir,
                  fs::copy_options::recursive);
         for (const auto& entry : fs::directory_iterator(copy.dir))
             if (entry.path().extension() == ".tsv") copy.files.push_back(entry.path());
         std::sort(copy.files.begin(), copy.files.end());
+        for (const fs::path& file : copy.files) {
+            std::string text, error;
+            eng::ReadSmallFile(file, std::size_t{1} << 20, text, error);
+            copy.text.push_back(std::move(text));
+        }
         return copy;
     }();
     return tables;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Write(const fs::path& file, std::string_view text) {
@@ -49,10 +50,9 @@ void Write(const fs::path& file, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ShippedTables& tables = Copy(fuzzing::Setup().path());
     if (size == 0 || tables.files.empty()) return 0;
-    const fs::path& replaced = tables.files[data[0] % tables.files.size()];
-    const std::string shipped = ReadAll(replaced);
-    Write(replaced, fuzzing::Text(data + 1, size - 1));
+    const std::size_t replaced = data[0] % tables.files.size();
+    Write(tables.files[replaced], fuzzing::Text(data + 1, size - 1));
     Dovr::TableChecker::Check(tables.dir);
-    Write(replaced, shipped);
+    Write(tables.files[replaced], tables.text[replaced]);
     return 0;
 }
