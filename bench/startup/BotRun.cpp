@@ -2,7 +2,6 @@
 
 #include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
-#include "engine/core/Random.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "gameplay/FeverGauge.h"
@@ -42,12 +41,11 @@ BotRun::BotRun(float skill) {
     config.logLevel = eng::Log::Level::Off; // a refused service and its retries are expected
     config.dataDirectory = _data.path();
     config.preferencesFile = "prefs.sqlite";
+    config.seed = 6;
     eng::Configure(config);
-    eng::Device::SetDataDirectory(_data.path());
     LoginManager::Settings settings;
     settings.PLAYER_API_URL = _service.Url();
     LoginManager::Configure(settings);
-    eng::Random::Seed(6);
     PlayScene::Register();
     PlayScene::SetAutoplay(true, skill);
     auto offscreen = eng::OffscreenBackend::Create();
