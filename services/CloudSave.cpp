@@ -31,8 +31,7 @@ UserDataManager& User() {
 // A "userinfo" copy: a JSON object of numbers named after entries. A name that is no entry is
 // skipped (a later version may know more entries); any value that is not a number makes the
 // whole copy unreadable.
-std::optional<std::map<Type, double>> DecodeUserInfo(const std::string& reply) {
-    auto json = nlohmann::json::parse(reply, nullptr, false);
+std::optional<std::map<Type, double>> DecodeUserInfo(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     std::map<Type, double> values;
     for (const auto& [name, value] : json.items()) {
@@ -103,15 +102,16 @@ void CloudSave::WriteUserInfo() {
 // A failed request, or an answer that is no JSON at all (a portal's page, a proxy's error), says
 // nothing about what is stored; taking it for "nothing" would overwrite the saved game.
 void CloudSave::OnServerCopyRead(bool answered, const std::string& reply) {
-    if (!answered ||
-        (!reply.empty() && nlohmann::json::parse(reply, nullptr, false).is_discarded())) {
+    const auto json =
+        reply.empty() ? nlohmann::json() : nlohmann::json::parse(reply, nullptr, false);
+    if (!answered || json.is_discarded()) {
         Log::Error("####> Save waits: the saved game on the service could not be read");
         StartRoutine(ReadServerCopyAgainLater());
         return;
     }
     _readDelay.Reset();
     _serverCopyRead = true;
-    auto copy = DecodeUserInfo(reply);
+    auto copy = DecodeUserInfo(json);
     if (copy && copy->contains(kMarker)) _serverCopy = std::move(copy);
     SendUserInfo();
 }
@@ -182,7 +182,7 @@ void CloudSave::OnSavedGameRead(const std::string& reply) {
     bool answered = false;
     if (reply.empty()) {
         Log::Error("####> DataRead: no saved game came back");
-    } else if (auto decoded = DecodeUserInfo(reply)) {
+    } else if (auto decoded = DecodeUserInfo(nlohmann::json::parse(reply, nullptr, false))) {
         answered = true;
         if (decoded->contains(kMarker)) restored = ConvertToUserData(*decoded);
     } else {
