@@ -35,14 +35,16 @@ constexpr float kSwipeBelowCentre = 60; // clear of the arrows beside the pages
 
 eng::SceneObject* ScreenPilot::CreateBot(float skill, Mode mode) {
     auto* bot = eng::SceneObject::Create("AutoPlayer");
-    bot->AddComponent<ScreenPilot>()->_mode = mode;
-    bot->AddComponent<AutoPlayer>()->skill = skill;
+    auto* pilot = bot->AddComponent<ScreenPilot>();
+    pilot->_mode = mode;
+    pilot->_tapper = bot->AddComponent<AutoPlayer>();
+    pilot->_tapper->skill = skill;
     return bot;
 }
 
 void ScreenPilot::Update() {
     const bool answering = AnswerDialog();
-    if (auto* tapper = gameObject().GetComponent<AutoPlayer>()) tapper->held = answering;
+    if (_tapper) _tapper->held = answering;
 }
 
 // Answers the screens a run brings up, after a moment's look; whether the run waits for it

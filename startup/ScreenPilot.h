@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 
+class AutoPlayer;
 class LobbyDialog;
 class UIDialog;
 
@@ -44,6 +45,7 @@ private:
     static int PickCharacter(int count);
 
     Mode _mode = Mode::Either;
+    eng::Ref<AutoPlayer> _tapper; // on the same object
     eng::Ref<UIDialog> _lookingAt;
     float _looked = 0;
     eng::Ref<LobbyDialog> _lobby;

@@ -14,7 +14,6 @@ class RunScreenFlow : public eng::Component {
 public:
     void Start() override;
 
-    UIDialog* hurryDialog() const { return _hurryDialog.get(); }
     FeverDialog* feverDialog() const { return _feverDialog.get(); }
 
 private:
