@@ -52,7 +52,8 @@ def main():
         rows.append((measure, f"{number(figure)} {unit}", ref, ratio, notes))
 
     def allocs(bench):
-        return f"{bench['allocs_per_frame']:.1f} allocations/frame"
+        most = bench.get("allocs_most_in_a_frame", 0)
+        return f"{bench['allocs_per_frame']:.2f} allocations/frame, at most {most:.0f}"
 
     busy = startup.get("BM_BusyRun/iterations:600")
     if busy:
@@ -63,6 +64,15 @@ def main():
             busy["vs_bare"])
     else:
         row("busy-run frame", None, "ms")
+
+    # A steady frame allocates nothing: any busy-run frame that does is a fault, said loudly.
+    if busy and "allocating_frames" in busy:
+        frames, most = busy["allocating_frames"], busy["allocs_most_in_a_frame"]
+        verdict = "none" if frames == 0 else f"FAULT: {most:.0f} allocations in the worst frame"
+        rows.append(("busy-run frames that allocate", f"{frames:.0f} of {busy['iterations']}",
+                     "0", "", verdict))
+    else:
+        rows.append(("busy-run frames that allocate", "missing", "0", "", ""))
 
     early = startup.get("BM_RunAfterObstacles/10/iterations:600")
     late = startup.get("BM_RunAfterObstacles/1000/iterations:600")
@@ -94,6 +104,9 @@ def main():
         row("worst frame of a 10-minute session", session["worst_ms"], "ms", FRAME_BUDGET_MS,
             "budget", f"at {session['worst_at_s']:.0f} s; {session['late_frames']:.0f} frames"
             f" over budget; mean {session['mean_ms']:.2f} ms")
+        if "worst_cpu_ms" in session:
+            row("the same by processor time", session["worst_cpu_ms"], "ms", FRAME_BUDGET_MS,
+                "budget", f"{session['late_cpu_frames']:.0f} frames over budget")
     else:
         row("worst frame of a 10-minute session", None, "ms")
 

@@ -3,7 +3,11 @@
 #include "data/Setting.h"
 #include "engine/core/Random.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <limits>
+#include <string_view>
 
 namespace Dovr {
 namespace {
@@ -27,6 +31,17 @@ template <class Mode> ObstacleState DrawState(const std::deque<Mode>& rows, int 
     }
     return state;
 }
+
+// A level's speed key, written into `buffer`: the draw for every obstacle builds no string.
+using KeyBuffer = std::array<char, 48>; // the prefix, any int and the suffix fit
+std::string_view SpeedKey(KeyBuffer& buffer, int level, std::string_view suffix) {
+    constexpr std::string_view prefix = "Rotation_Speed_setting";
+    char* end = std::copy(prefix.begin(), prefix.end(), buffer.data());
+    end = std::to_chars(end, buffer.data() + buffer.size(), level).ptr;
+    end = std::copy(suffix.begin(), suffix.end(), end);
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+constexpr std::string_view kHardSuffix = "_hard";
 
 // Levels 0 to count, both included.
 int DrawLevel(int count) {
@@ -56,11 +71,13 @@ float Balance::GetObstacleSize() {
 }
 
 float Balance::GetObstacleRoationSpeed(int count) {
-    return SettingData::GetValue(RotationSpeedKey(DrawLevel(count)));
+    KeyBuffer key;
+    return SettingData::GetValue(SpeedKey(key, DrawLevel(count), ""));
 }
 
 std::string Balance::RotationSpeedKey(int level) {
-    return "Rotation_Speed_setting" + std::to_string(level);
+    KeyBuffer key;
+    return std::string(SpeedKey(key, level, ""));
 }
 
 ObstacleState BalanceForHard::GetObstacleState(int score) {
@@ -73,11 +90,13 @@ float BalanceForHard::GetObstacleSize() {
 }
 
 float BalanceForHard::GetObstacleRoationSpeed(int count) {
-    return SettingData::GetValue(RotationSpeedKey(DrawLevel(count)));
+    KeyBuffer key;
+    return SettingData::GetValue(SpeedKey(key, DrawLevel(count), kHardSuffix));
 }
 
 std::string BalanceForHard::RotationSpeedKey(int level) {
-    return "Rotation_Speed_setting" + std::to_string(level) + "_hard";
+    KeyBuffer key;
+    return std::string(SpeedKey(key, level, kHardSuffix));
 }
 
 SpreadDictinaryTemplete<Balance>& BalanceData::_balances() {

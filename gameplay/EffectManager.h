@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/RingQueue.h"
 #include "engine/scene/SceneObject.h"
 #include "util/SingletonComponent.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,7 +34,8 @@ public:
     static EffectManager* Existing() { return m_Instance.get(); }
 
 private:
-    std::map<std::string, std::deque<eng::Ref<eng::SceneObject>>, std::less<>> _effectDictionary;
+    std::map<std::string, eng::RingQueue<eng::Ref<eng::SceneObject>>, std::less<>>
+        _effectDictionary;
 };
 
 // Returns a pooled effect to its pool when its particles have stopped or it is deactivated.

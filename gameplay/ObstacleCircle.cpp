@@ -27,6 +27,29 @@ ObstacleControl* Course() {
 
 void ObstacleCircle::Awake() {
     if (!_image) _image = gameObject().GetComponent<eng::Image>();
+    _made = {_RandomDirection, _Speed,       _Width,
+             _circleType,      _circleColor, transform().localRotation(),
+             nullptr,          {},           0};
+    if (_image) {
+        _made.sprite = _image->sprite;
+        _made.color = _image->color;
+        _made.fillAmount = _image->fillAmount;
+    }
+}
+
+void ObstacleCircle::ResetForReuse() {
+    _RandomDirection = _made.direction;
+    _Speed = _made.speed;
+    _Width = _made.width;
+    _circleType = _made.type;
+    _circleColor = _made.circleColor;
+    transform().SetLocalRotation(_made.rotation);
+    if (_image) {
+        _image->sprite = _made.sprite;
+        _image->color = _made.color;
+        _image->fillAmount = _made.fillAmount;
+    }
+    StartAgain();
 }
 
 void ObstacleCircle::Start() {
@@ -42,8 +65,7 @@ void ObstacleCircle::SetCircleInfo() {
 void ObstacleCircle::SetCircleInfoFromData(bool dir, float speed, float size, eng::Color color,
                                            bool isThorn, bool is2Layer) {
     if (isThorn)
-        Dovr::ResourceUtils::ChangeSprite(_image.get(), is2Layer ? "Ingame/ingame_circle02_thorn"
-                                                                 : "Ingame/ingame_circle01_thorn");
+        Dovr::ResourceUtils::ChangeSprite(_image.get(), is2Layer ? kOuterThorn : kInnerThorn);
     _circleColor = color;
     _RandomDirection = dir ? 1 : -1;
     _Speed = speed;

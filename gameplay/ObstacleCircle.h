@@ -4,6 +4,8 @@
 #include "engine/scene/Component.h"
 #include "engine/ui/Image.h"
 
+#include <string_view>
+
 class ObstacleObject;
 class PlayerControl;
 
@@ -13,6 +15,9 @@ class ObstacleCircle : public eng::Component {
 public:
     // The ring pictures are drawn, and hit, only from this fraction of their radius outwards.
     static constexpr float kBandInner = 0.8f;
+    // The thorned pictures of the inner and the outer ring.
+    static constexpr std::string_view kInnerThorn = "Ingame/ingame_circle01_thorn";
+    static constexpr std::string_view kOuterThorn = "Ingame/ingame_circle02_thorn";
     enum class CircleType { Common = 0, Thorn = 1 };
 
     int _RandomDirection = 1;
@@ -27,6 +32,8 @@ public:
     void SetCircleInfoFromData(bool dir, float speed, float size, eng::Color color, bool isThorn,
                                bool is2Layer);
     void SetCircleInfo();
+    // Back to what the template made (turn, picture, colour, fill, ring data), to start again.
+    void ResetForReuse();
     bool CollisionCheck();
     // Whether a shark `sharkWidth` across, seen as a circle at `d` from the centre of a ring
     // of radius `b`, overlaps the solid band of the arc that covers `fillAmount` of a turn
@@ -41,4 +48,16 @@ public:
 private:
     bool BelongsToNextTarget() const;
     void OnHit();
+
+    struct Made {
+        int direction;
+        float speed, width;
+        CircleType type;
+        eng::Color circleColor;
+        float rotation;
+        std::shared_ptr<eng::Sprite> sprite;
+        eng::Color color;
+        float fillAmount;
+    };
+    Made _made{}; // taken in Awake
 };

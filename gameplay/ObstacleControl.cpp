@@ -52,6 +52,8 @@ void ObstacleControl::Start() {
     if (!cameraObject) eng::Log::Error("####> ObstacleControl: the scene has no \"Main Camera\"");
     if (auto* camera = cameraObject ? cameraObject->GetComponent<eng::Camera>() : nullptr)
         ApplyPalette(*camera, eng::Random::Range(0, 3));
+    for (std::string_view picture : ObstacleObject::kPictures)
+        _pictures.push_back(Dovr::ResourceUtils::ChangeSprite(picture));
     CreateObstacle();
 }
 
@@ -71,13 +73,7 @@ void ObstacleControl::CreateObstacle() {
     if (_obstacles.size() > MaxCountForGenerate - 1) return;
     for (std::size_t i = 0; i < MaxCountForGenerate; ++i) {
         const float k = eng::Random::Range(0.8f, 1.0f);
-        eng::SceneObject* copy = eng::SceneObject::Instantiate(obstacleTemplate, WorldContainer());
-        ObstacleObject* obstacle = copy ? copy->GetComponent<ObstacleObject>() : nullptr;
-        if (copy && !obstacle) {
-            eng::Log::Error("####> ObstacleControl: \"" + obstacleTemplate +
-                            "\" makes no obstacle");
-            eng::SceneObject::Destroy(copy);
-        }
+        ObstacleObject* obstacle = NextObstacle();
         if (obstacle) {
             eng::Transform& t = obstacle->transform();
             t.SetLocalPosition(_posGenBefore);
@@ -94,6 +90,28 @@ void ObstacleControl::CreateObstacle() {
         _obstacles.emplace_back(obstacle);
     }
     KeepPlayerOnTop();
+}
+
+// A retired obstacle put back as the template made it, at the end of the world container where
+// a new copy would go, or else a new copy. Either starts before the next update, which draws
+// its state.
+ObstacleObject* ObstacleControl::NextObstacle() {
+    while (!_spareObstacles.empty()) {
+        eng::Ref<ObstacleObject> spare = _spareObstacles.back();
+        _spareObstacles.pop_back();
+        if (!spare) continue;
+        spare->ResetForReuse();
+        spare->transform().SetAsLastSibling();
+        spare->gameObject().SetActive(true);
+        return spare.get();
+    }
+    eng::SceneObject* copy = eng::SceneObject::Instantiate(obstacleTemplate, WorldContainer());
+    ObstacleObject* obstacle = copy ? copy->GetComponent<ObstacleObject>() : nullptr;
+    if (copy && !obstacle) {
+        eng::Log::Error("####> ObstacleControl: \"" + obstacleTemplate + "\" makes no obstacle");
+        eng::SceneObject::Destroy(copy);
+    }
+    return obstacle;
 }
 
 // New obstacles go to the end of the world container; the character stays drawn above them.
@@ -115,12 +133,16 @@ void ObstacleControl::SetNextObstacle() {
     _obstacles.pop_front();
 }
 
-// The path that leaves the oldest passed obstacle goes with it: both its ends are behind.
+// The oldest passed obstacle is retired, and the path that leaves it goes with it: both its
+// ends are behind.
 void ObstacleControl::DeleteUsedObstacle() {
     if (_removeObstacles.size() <= MaxCountForRemove - 1) return;
     eng::Ref<ObstacleObject> oldest = _removeObstacles.front();
     _removeObstacles.pop_front();
-    if (oldest) eng::SceneObject::Destroy(&oldest->gameObject());
+    if (oldest) {
+        oldest->gameObject().SetActive(false);
+        _spareObstacles.push_back(oldest);
+    }
     if (_pathDots) _pathDots->TakeBackOldestPath();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/RingQueue.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 
 #include <array>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 class Camera;
@@ -15,8 +18,10 @@ class Transform;
 class ObstacleObject;
 class PathDotCuller;
 
-// The endless course: makes obstacles ahead of the player in batches, joins them with dotted
-// paths, hands out the next target and retires the ones passed with their paths.
+// The endless course: lays obstacles ahead of the player in batches, joins them with dotted
+// paths, hands out the next target and retires the ones passed with their paths. A retired
+// obstacle waits, inactive, to be laid again, so a run of any length makes the obstacles of a
+// few batches and no frame of it builds one anew.
 class ObstacleControl : public eng::Component {
 public:
     static constexpr std::size_t MaxCountForGenerate = 5;
@@ -45,8 +50,9 @@ public:
     ObstacleObject* GetPreObstacle() const;
     void MakeLine(const ObstacleObject& beforeObject, const ObstacleObject& nextObject);
 
-    const std::deque<eng::Ref<ObstacleObject>>& pendingObstacles() const { return _obstacles; }
-    const std::deque<eng::Ref<ObstacleObject>>& passedObstacles() const { return _removeObstacles; }
+    using Obstacles = eng::RingQueue<eng::Ref<ObstacleObject>>;
+    const Obstacles& pendingObstacles() const { return _obstacles; }
+    const Obstacles& passedObstacles() const { return _removeObstacles; }
     eng::Color innerColor() const { return _innerColor; }
     eng::Color outerColor() const { return _outerColor; }
 
@@ -57,10 +63,13 @@ private:
     void ApplyPalette(eng::Camera& camera, int draw);
     void KeepPlayerOnTop() const;
     PathDotCuller* PathDots();
+    ObstacleObject* NextObstacle();
 
-    std::deque<eng::Ref<ObstacleObject>> _obstacles;
+    Obstacles _obstacles;
     eng::Vector3 _posGenBefore;
-    std::deque<eng::Ref<ObstacleObject>> _removeObstacles;
+    Obstacles _removeObstacles;
+    std::vector<eng::Ref<ObstacleObject>> _spareObstacles; // retired, inactive
+    std::vector<std::shared_ptr<eng::Sprite>> _pictures;   // ObstacleObject::kPictures
     eng::Color _innerColor = eng::Color::clear();
     eng::Color _outerColor = eng::Color::clear();
     eng::Ref<PathDotCuller> _pathDots;

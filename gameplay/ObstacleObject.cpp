@@ -47,6 +47,8 @@ const eng::Transform* Marker(eng::Transform* PlayGameStaticData::*field) {
 void ObstacleObject::Awake() {
     for (int i = 0; i < transform().childCount(); ++i)
         _childs.emplace_back(&transform().GetChild(i)->gameObject());
+    _madeScale = transform().localScale();
+    if (item) _madeItemSprite = item->sprite;
     _successEffect = Dovr::ResourceUtils::CreateEffect("Effect/EFFECT/Test/Dash_01", &transform());
     if (_successEffect) _successEffect->SetActive(false);
 }
@@ -144,11 +146,11 @@ void ObstacleObject::SetItem(ItemType type) {
     _itemType = type;
     switch (type) {
     case ItemType::Family:
-        if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite("Ingame/thunder_icon");
+        if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite(kFamilyIcon);
         _score = ScoreSetting("Score_shark");
         break;
     case ItemType::Star:
-        if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite("Ingame/star_icon");
+        if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite(kStarIcon);
         _score = ScoreSetting("Score_star");
         break;
     case ItemType::Bubble: // the template's own picture
@@ -158,8 +160,26 @@ void ObstacleObject::SetItem(ItemType type) {
 }
 
 void ObstacleObject::ReFresh() {
-    if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite("Ingame/waterdrop_icon");
+    if (item) item->sprite = Dovr::ResourceUtils::ChangeSprite(kBubbleIcon);
     SetItem(ItemType::Bubble);
+}
+
+void ObstacleObject::ResetForReuse() {
+    transform().SetLocalScale(_madeScale);
+    for (const auto& child : _childs) {
+        if (!child) continue;
+        child->SetActive(true);
+        for (const auto& grandchild : child->children())
+            grandchild->SetActive(true);
+        child->ForEachInChildren<ObstacleCircle>([](ObstacleCircle& arc) { arc.ResetForReuse(); },
+                                                 true);
+    }
+    if (item) item->sprite = _madeItemSprite;
+    if (_successEffect) _successEffect->SetActive(false);
+    _score = 0;
+    _itemType = ItemType::Bubble;
+    _is2Layer = false;
+    StartAgain();
 }
 
 void ObstacleObject::SuccesToEnter() {

@@ -7,6 +7,9 @@
 #include "engine/ui/Image.h"
 #include "gameplay/ObstacleCircle.h"
 
+#include <array>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 class ObstacleParent;
@@ -16,6 +19,14 @@ class ObstacleParent;
 class ObstacleObject : public eng::Component {
 public:
     enum class ItemType { Bubble = 0, Star = 1, Family = 2 };
+    static constexpr std::string_view kBubbleIcon = "Ingame/waterdrop_icon";
+    static constexpr std::string_view kStarIcon = "Ingame/star_icon";
+    static constexpr std::string_view kFamilyIcon = "Ingame/thunder_icon";
+    // Every picture an obstacle may switch to in a run. The course holds them from its start,
+    // so that none is read in the frame that first shows it.
+    static constexpr std::array<std::string_view, 5> kPictures{kBubbleIcon, kStarIcon, kFamilyIcon,
+                                                               ObstacleCircle::kInnerThorn,
+                                                               ObstacleCircle::kOuterThorn};
 
     std::vector<eng::Ref<eng::SceneObject>> _childs; // direct children at creation, in order
     eng::Ref<eng::Image> item;
@@ -35,6 +46,10 @@ public:
     // The item a 0..99 draw `r` gives for the two chances in percent.
     static ItemType ItemTypeFor(int r, float starChance, float sharkChance);
     void ReFresh();
+    // Puts back what a life on the course changed (arcs, rings and item shown, the template's
+    // pictures and scale, the success effect off) as the template made it, and has this and
+    // its arcs start again: a retired obstacle laid again starts as a new copy would.
+    void ResetForReuse();
 
     void SuccesToEnter();
     // Flies a pooled tail from where it is to the fever marker, then hands it back.
@@ -75,4 +90,6 @@ private:
     eng::Color _outerColor = eng::Color::white();
     bool _is2Layer = false;
     eng::Ref<eng::SceneObject> _successEffect;
+    eng::Vector3 _madeScale = eng::Vector3::one();
+    std::shared_ptr<eng::Sprite> _madeItemSprite;
 };

@@ -5,6 +5,7 @@
 
 void ObstacleParent::SetChildInfo(bool dir, float speed, float size, eng::Color color, bool isThorn,
                                   bool is2Layer) {
-    for (ObstacleCircle* circle : gameObject().GetComponentsInChildren<ObstacleCircle>())
-        circle->SetCircleInfoFromData(dir, speed, size, color, isThorn, is2Layer);
+    gameObject().ForEachInChildren<ObstacleCircle>([&](ObstacleCircle& circle) {
+        circle.SetCircleInfoFromData(dir, speed, size, color, isThorn, is2Layer);
+    });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/RingQueue.h"
 #include "engine/scene/Component.h"
 
 #include <cstddef>
-#include <deque>
 #include <string_view>
 
 // The dotted paths between obstacles, on a layer of their own. Paths are laid in climbing order
@@ -32,7 +32,7 @@ public:
 private:
     eng::SceneObject* NextDot(std::string_view dotTemplate);
 
-    std::deque<std::size_t> _paths; // dots per path, oldest first
-    std::size_t _spare = 0;         // dots taken back, at the front of the children
-    std::size_t _firstShown = 0;    // the first child not switched off
+    eng::RingQueue<std::size_t> _paths; // dots per path, oldest first
+    std::size_t _spare = 0;             // dots taken back, at the front of the children
+    std::size_t _firstShown = 0;        // the first child not switched off
 };

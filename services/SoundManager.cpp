@@ -14,8 +14,11 @@ float SwitchVolume(Type type) {
     return UserDataManager::instance()->IsActivate(type) ? 1.0f : 0.0f;
 }
 
+constexpr std::string_view kSoundFolder = "Sound";
+
 std::shared_ptr<eng::AudioClip> LoadClip(std::string_view name) {
-    auto clip = eng::Resources::TryLoad<eng::AudioClip>("Sound/" + std::string(name));
+    auto clip = eng::Resources::TryLoad<eng::AudioClip>(std::string(kSoundFolder) + "/" +
+                                                        std::string(name));
     if (!clip) eng::Log::Warning("Sound no exist : " + std::string(name));
     return clip;
 }
@@ -36,6 +39,9 @@ void PlayMusic(eng::AudioSource& player, std::string_view name) {
 } // namespace
 
 void SoundManager::Init() {
+    // Every sound at hand from the start: none is read in the frame that first plays it.
+    for (auto& clip : eng::Resources::LoadAll<eng::AudioClip>(kSoundFolder))
+        _sounds.emplace(clip->path().substr(kSoundFolder.size() + 1), clip);
     // Only the run's music follows the switch at once; the fever music picks it up at its
     // next start.
     UserDataManager::instance()
@@ -59,13 +65,20 @@ eng::AudioSource* SoundManager::GetFreeAudioSource() {
 void SoundManager::PlaySound(std::string_view soundName) {
     eng::AudioSource* source = GetFreeAudioSource();
     if (!source) return;
-    auto clip = LoadClip(soundName);
+    auto clip = SoundClip(soundName);
     if (!clip) return;
     source->clip = std::move(clip);
     source->SetEnabled(true);
     source->loop = false;
     source->Play();
     source->SetVolume(SwitchVolume(Type::SoundVolume));
+}
+
+std::shared_ptr<eng::AudioClip> SoundManager::SoundClip(std::string_view name) {
+    if (auto found = _sounds.find(name); found != _sounds.end()) return found->second;
+    auto clip = LoadClip(name);
+    if (clip) _sounds.emplace(std::string(name), clip);
+    return clip;
 }
 
 void SoundManager::PlayBgm(std::string_view bgmName) {

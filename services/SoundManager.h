@@ -3,6 +3,8 @@
 #include "engine/audio/AudioSource.h"
 #include "util/SingletonComponent.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,10 @@ public:
     eng::AudioSource* feverMusic() const { return _feverMusic; }
 
 private:
+    std::shared_ptr<eng::AudioClip> SoundClip(std::string_view name);
+
+    // Clips by sound name, so that a sound played again builds no resource path.
+    std::map<std::string, std::shared_ptr<eng::AudioClip>, std::less<>> _sounds;
     std::vector<eng::AudioSource*> _audioSources;
     eng::AudioSource* _backgroundMusic = nullptr;
     eng::AudioSource* _feverMusic = nullptr;

@@ -3,6 +3,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Time.h"
 
+#include <algorithm>
+
 namespace eng {
 namespace {
 double Now() {
@@ -15,39 +17,39 @@ AudioDevice::Voice HeadlessAudioDevice::Play(const std::shared_ptr<AudioClip>& c
     if (!clip) return 0;
     // Voices that ran out are only kept until the next start.
     double now = Now();
-    std::erase_if(_voices, [now](const auto& v) {
-        return v.second.clock.RunOut(now, v.second.length, v.second.loop);
-    });
-    State s{clip->length, loop, volume, {}};
+    std::erase_if(_voices, [now](const State& v) { return v.clock.RunOut(now, v.length, v.loop); });
+    State s{_next++, clip->length, loop, volume, {}};
     s.clock.Start(now);
-    Voice id = _next++;
-    _voices.emplace(id, s);
-    return id;
+    _voices.push_back(s);
+    return s.voice;
 }
 
 void HeadlessAudioDevice::Stop(Voice voice) {
-    _voices.erase(voice);
+    std::erase_if(_voices, [voice](const State& v) { return v.voice == voice; });
 }
 
 void HeadlessAudioDevice::SetPaused(Voice voice, bool paused) {
-    auto it = _voices.find(voice);
-    if (it == _voices.end()) return;
-    State& s = it->second;
-    if (s.clock.RunOut(Now(), s.length, s.loop)) return; // an ended voice stays ended
+    State* s = Find(voice);
+    if (!s || s->clock.RunOut(Now(), s->length, s->loop)) return; // an ended voice stays ended
     if (paused) {
-        s.clock.Pause(Now());
+        s->clock.Pause(Now());
     } else {
-        s.clock.Resume(Now());
+        s->clock.Resume(Now());
     }
 }
 
 void HeadlessAudioDevice::SetVolume(Voice voice, float volume) {
-    if (auto it = _voices.find(voice); it != _voices.end()) it->second.volume = volume;
+    if (State* s = Find(voice)) s->volume = volume;
+}
+
+HeadlessAudioDevice::State* HeadlessAudioDevice::Find(Voice voice) {
+    auto it = std::lower_bound(_voices.begin(), _voices.end(), voice,
+                               [](const State& v, Voice id) { return v.voice < id; });
+    return it != _voices.end() && it->voice == voice ? &*it : nullptr;
 }
 
 const HeadlessAudioDevice::State* HeadlessAudioDevice::Find(Voice voice) const {
-    auto it = _voices.find(voice);
-    return it == _voices.end() ? nullptr : &it->second;
+    return const_cast<HeadlessAudioDevice*>(this)->Find(voice);
 }
 
 bool HeadlessAudioDevice::IsPlaying(Voice voice) const {

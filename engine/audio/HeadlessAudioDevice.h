@@ -3,7 +3,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/VoiceClock.h"
 
-#include <map>
+#include <vector>
 
 namespace eng {
 
@@ -22,14 +22,18 @@ public:
 
 private:
     struct State {
+        Voice voice;
         double length;
         bool loop;
         float volume;
         VoiceClock clock;
     };
+    State* Find(Voice voice);
     const State* Find(Voice voice) const;
 
-    std::map<Voice, State> _voices;
+    // In the order started, which is the order of their ids; a vector keeps its room, so
+    // starting a sound allocates nothing once as many have sounded together.
+    std::vector<State> _voices;
     Voice _next = 1;
 };
 

@@ -33,7 +33,10 @@ void ParticleSystem::Clear() {
     _particles.clear();
 }
 
+// Room for as many particles as may live, made once: emitting then never allocates, and a
+// pooled effect's first showing in a run costs no more than its later ones.
 void ParticleSystem::OnEnable() {
+    _particles.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
     if (playOnAwake) Play();
 }
 

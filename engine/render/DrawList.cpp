@@ -76,6 +76,7 @@ void Walk(const SceneObject& o, const Affine2& toCanvas, const Affine2& parentTo
 struct CanvasRoot {
     const Canvas* canvas;
     Affine2 toCanvas, parentToCanvas;
+    std::size_t order; // in the hierarchy, which breaks ties of sortingOrder
 };
 
 // Finds the canvases in hierarchy order and adds the items of the objects under none of
@@ -85,7 +86,7 @@ void Survey(const SceneObject& o, const Affine2& toWorld, const Affine2& parentT
             std::vector<DrawItem>& out) {
     if (const auto* canvas = o.GetComponent<Canvas>()) {
         if (!canvas->enabled()) return;
-        canvases.push_back({canvas, toWorld, parentToWorld});
+        canvases.push_back({canvas, toWorld, parentToWorld, canvases.size()});
         underCanvas = true;
     }
     if (!underCanvas) AddItems(o, camera * toWorld, camera * parentToWorld, out);
@@ -100,15 +101,20 @@ void Survey(const SceneObject& o, const Affine2& toWorld, const Affine2& parentT
 void CollectDrawItems(const World& world, std::vector<DrawItem>& out) {
     out.clear();
     Affine2 camera = CameraAffine();
-    std::vector<CanvasRoot> canvases;
+    // Kept from frame to frame, and sorted in place by a sort that needs no buffer: a frame
+    // allocates nothing here once the scene's canvases have been seen.
+    static std::vector<CanvasRoot> canvases;
+    canvases.clear();
     for (const auto* roots : {&world.sceneRoots(), &world.persistentRoots()}) {
         for (const auto& root : *roots) {
             if (Visible(*root))
                 Survey(*root, LocalAffine(root->transform()), {}, false, camera, canvases, out);
         }
     }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
-        return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+        return a.canvas->sortingOrder != b.canvas->sortingOrder
+                   ? a.canvas->sortingOrder < b.canvas->sortingOrder
+                   : a.order < b.order;
     });
     for (const auto& root : canvases)
         Walk(root.canvas->gameObject(), root.toCanvas, root.parentToCanvas, out);

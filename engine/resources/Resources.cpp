@@ -20,7 +20,8 @@ struct Registry {
     fs::path root;          // empty: the configured folder
     fs::path generatedRoot; // the same
     std::map<std::type_index, KindLoader> loaders;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+    // By kind, then by path looked up as it comes: a cached resource is found with no key built.
+    std::map<std::type_index, std::map<std::string, std::shared_ptr<Asset>, std::less<>>> cache;
 };
 
 std::shared_ptr<Asset> LoadText(const fs::path& file) {
@@ -93,8 +94,8 @@ void Resources::RegisterLoader(std::type_index kind, std::vector<std::string> ex
 std::shared_ptr<Asset> Resources::Load(std::type_index kind, std::string_view path,
                                        bool logMissing) {
     auto& reg = Reg();
-    auto key = std::make_pair(kind, std::string(path));
-    if (auto it = reg.cache.find(key); it != reg.cache.end()) return it->second;
+    auto& cached = reg.cache[kind];
+    if (auto it = cached.find(path); it != cached.end()) return it->second;
 
     auto loader = reg.loaders.find(kind);
     if (loader == reg.loaders.end()) {
@@ -111,7 +112,7 @@ std::shared_ptr<Asset> Resources::Load(std::type_index kind, std::string_view pa
         asset->_path = std::string(path);
         asset->_name = fs::path(path).filename().string();
         asset->_file = file;
-        reg.cache.emplace(key, asset);
+        cached.emplace(std::string(path), asset);
         return asset;
     }
     if (logMissing) Log::Error("Resources: missing resource \"" + std::string(path) + "\"");
@@ -124,20 +125,23 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::type_index kind,
     auto& reg = Reg();
     auto loader = reg.loaders.find(kind);
     if (loader == reg.loaders.end() || !IsSafePath(path)) return out;
-    fs::path dir = Root() / std::string(path);
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return out;
 
+    // Both folders, as Load searches them; a path in both is the asset folder's.
     std::vector<std::string> paths;
-    for (auto it = fs::recursive_directory_iterator(dir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        const auto& exts = loader->second.extensions;
-        if (std::find(exts.begin(), exts.end(), it->path().extension().string()) == exts.end())
-            continue;
-        fs::path rel = fs::relative(it->path(), Root(), ec);
-        rel.replace_extension();
-        paths.push_back(rel.generic_string());
+    for (const fs::path& root : {Root(), GeneratedRoot()}) {
+        fs::path dir = root / std::string(path);
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            const auto& exts = loader->second.extensions;
+            if (std::find(exts.begin(), exts.end(), it->path().extension().string()) == exts.end())
+                continue;
+            fs::path rel = fs::relative(it->path(), root, ec);
+            rel.replace_extension();
+            paths.push_back(rel.generic_string());
+        }
     }
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());

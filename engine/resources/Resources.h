@@ -62,7 +62,8 @@ public:
     template <class T> static std::shared_ptr<T> TryLoad(std::string_view path) {
         return std::dynamic_pointer_cast<T>(Load(typeid(T), path, false));
     }
-    // Every resource of kind T directly or deeper under folder `path`, sorted by path.
+    // Every resource of kind T directly or deeper under folder `path` (in the asset folder or
+    // the generated one), sorted by path.
     template <class T> static std::vector<std::shared_ptr<T>> LoadAll(std::string_view path) {
         std::vector<std::shared_ptr<T>> out;
         for (auto& a : LoadAll(typeid(T), path)) {

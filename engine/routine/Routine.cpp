@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.h"
 
 #include "engine/core/Time.h"
+#include "engine/routine/RoutinePool.h"
 #include "engine/scene/World.h"
 
 namespace eng {
@@ -12,6 +13,14 @@ detail::WaitAwaiter Wait(RoutineState* s, RoutineState::Wait kind) {
     return {false};
 }
 } // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return detail::AllocateRoutineBlock(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    detail::FreeRoutineBlock(frame, size);
+}
 
 detail::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
     return Wait(state, RoutineState::Wait::Frame);

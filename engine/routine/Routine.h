@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -73,6 +74,11 @@ struct RoutineState {
     };
     Routine::Handle handle;
     Component* owner = nullptr;
+    // The owner's routines, oldest first, linked through their states: starting one allocates
+    // no room in a list of the owner's. A state is listed until it ends.
+    RoutineState* previousOfOwner = nullptr;
+    RoutineState* nextOfOwner = nullptr;
+    bool listed = false;
     RoutineState* parent = nullptr; // the routine awaiting this one as a nested routine
     Wait wait = Wait::None;
     double until = 0;
@@ -117,6 +123,11 @@ struct WaitAwaiter {
 struct Routine::promise_type {
     RoutineState* state = nullptr;
     std::exception_ptr error;
+
+    // Frames come from the routine pool (engine/routine/RoutinePool.h): a routine started
+    // where one of its size has ended allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,19 +1,39 @@
 // The routine half of World: starting, resuming and stopping timed routines.
 #include "engine/core/Log.h"
+#include "engine/routine/RoutinePool.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
 
 namespace eng {
+// The owner's list is linked through the states, which the world's list keeps alive until
+// they have ended and left it.
+void World::ListRoutine(Component& owner, RoutineState& state) {
+    state.listed = true;
+    state.previousOfOwner = owner._lastRoutine;
+    state.nextOfOwner = nullptr;
+    (owner._lastRoutine ? owner._lastRoutine->nextOfOwner : owner._firstRoutine) = &state;
+    owner._lastRoutine = &state;
+}
+
+void World::UnlistRoutine(Component& owner, RoutineState& state) {
+    if (!state.listed) return;
+    state.listed = false;
+    (state.previousOfOwner ? state.previousOfOwner->nextOfOwner : owner._firstRoutine) =
+        state.nextOfOwner;
+    (state.nextOfOwner ? state.nextOfOwner->previousOfOwner : owner._lastRoutine) =
+        state.previousOfOwner;
+    state.previousOfOwner = state.nextOfOwner = nullptr;
+}
 
 RoutineHandle World::StartRoutine(Component* owner, Routine routine, RoutineState* parent) {
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(detail::RoutineAllocator<RoutineState>{});
     state->handle = routine.Release();
     state->owner = owner;
     state->parent = parent;
     state->handle.promise().state = state.get();
-    owner->_routines.push_back(state);
+    ListRoutine(*owner, *state);
     _routines.push_back(state);
     Resume(state);
     return RoutineHandle(state);
@@ -48,8 +68,7 @@ void World::Finish(RoutineState* state) {
     state->finished = !state->stopped;
     state->handle.destroy();
     state->handle = nullptr;
-    if (state->owner)
-        std::erase_if(state->owner->_routines, [&](auto& s) { return s.get() == state; });
+    if (state->owner) UnlistRoutine(*state->owner, *state);
     RoutineState* parent = state->parent;
     if (parent && !parent->Ended() && parent->wait == RoutineState::Wait::Child &&
         parent->awaited.get() == state) {
@@ -70,17 +89,14 @@ void World::StopRoutine(RoutineState* state) {
         state->handle.destroy();
         state->handle = nullptr;
     }
-    if (state->owner)
-        std::erase_if(state->owner->_routines, [&](auto& s) { return s.get() == state; });
+    if (state->owner) UnlistRoutine(*state->owner, *state);
 }
 
 void World::StopRoutinesOf(Component* owner) {
-    // Oldest first, each taken off the list before it stops (stopping edits the list): no copy
-    // of the list, so a deactivation allocates nothing.
-    while (!owner->_routines.empty()) {
-        std::shared_ptr<RoutineState> r = owner->_routines.front();
-        owner->_routines.erase(owner->_routines.begin());
-        StopRoutine(r.get());
+    // Oldest first, each taken off the list before it stops (stopping edits the list).
+    while (RoutineState* r = owner->_firstRoutine) {
+        UnlistRoutine(*owner, *r);
+        StopRoutine(r);
     }
 }
 

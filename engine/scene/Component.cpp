@@ -45,6 +45,11 @@ void Component::CallOnDisable() {
     OnDisable();
 }
 
+void Component::StartAgain() {
+    _started = false;
+    if (_awoken && isActiveAndEnabled()) World::Current().QueueStart(this);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!isActiveAndEnabled() || _destroyPending) {
         Log::Warning("A routine cannot start on '" + _object->name() +

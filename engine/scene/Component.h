@@ -27,6 +27,11 @@ public:
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // Runs Start once more, where a new component's would run: before the next update, or at
+    // the object's next activation. For a pooled object taken back into use, whose Start must
+    // then set up everything it relies on.
+    void StartAgain();
+
     // Starts a timed routine owned by this component; its first step runs inside this call.
     // Like every routine, it ends when the component is destroyed or its object deactivated.
     RoutineHandle StartRoutine(Routine routine);
@@ -69,7 +74,8 @@ private:
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not yet
     bool _destroyPending = false;
     std::size_t _registryIndex = 0;
-    std::vector<std::shared_ptr<RoutineState>> _routines;
+    RoutineState* _firstRoutine = nullptr; // the rest follow through RoutineState::nextOfOwner
+    RoutineState* _lastRoutine = nullptr;
 };
 
 } // namespace eng

@@ -83,8 +83,20 @@ public:
     }
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        CollectInChildren(out, includeInactive);
+        ForEachInChildren<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
         return out;
+    }
+    // Calls `visit` with each component of type T that GetComponentsInChildren would list, in
+    // its order, collecting nothing (so allocating nothing). `visit` must not add or remove
+    // components or children of the objects being walked.
+    template <class T, class Visit>
+    void ForEachInChildren(const Visit& visit, bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (auto& c : _components) {
+            if (auto t = dynamic_cast<T*>(c.get()); t && !c->_destroyPending) visit(*t);
+        }
+        for (auto& child : _children)
+            child->ForEachInChildren<T>(visit, includeInactive);
     }
     // This object first, then up through the parents.
     template <class T> T* GetComponentInParent() const {
@@ -109,14 +121,6 @@ private:
     void Attach(std::unique_ptr<Component> component);
     // Recomputes active-in-hierarchy from the parent and runs the enable/disable hooks.
     void RefreshActive();
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !_activeInHierarchy) return;
-        for (auto& c : _components) {
-            if (auto t = dynamic_cast<T*>(c.get()); t && !c->_destroyPending) out.push_back(t);
-        }
-        for (auto& child : _children)
-            child->CollectInChildren(out, includeInactive);
-    }
 
     std::string _name;
     bool _activeSelf = true;

@@ -421,17 +421,18 @@ void World::RunEndOfFrame() {
 }
 
 void World::FinishFrame() {
+    // Destruction hooks may ask for more; those go to the emptied lists for the next pass.
     while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
-        auto objects = std::move(_destroyObjects);
-        auto components = std::move(_destroyComponents);
-        _destroyObjects.clear();
-        _destroyComponents.clear();
-        for (auto& c : components) {
+        _destroyingObjects.swap(_destroyObjects);
+        _destroyingComponents.swap(_destroyComponents);
+        for (auto& c : _destroyingComponents) {
             if (c) DestroyNow(c.get());
         }
-        for (auto& o : objects) {
+        for (auto& o : _destroyingObjects) {
             if (o) DestroyNow(o.get());
         }
+        _destroyingComponents.clear();
+        _destroyingObjects.clear();
     }
     std::erase_if(_routines, [](auto& s) { return s->Ended(); });
     if (!_pendingScene.empty()) {

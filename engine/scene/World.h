@@ -113,6 +113,8 @@ private:
     void Unregister(Component* component);
     void CompactComponents();
     void Resume(const std::shared_ptr<RoutineState>& state);
+    static void ListRoutine(Component& owner, RoutineState& state);
+    static void UnlistRoutine(Component& owner, RoutineState& state);
     void Finish(RoutineState* state);
     void ResumeWhere(const std::function<bool(RoutineState&)>& ready);
 
@@ -128,6 +130,9 @@ private:
     std::vector<PointerTarget*> _pointerTargets;
     std::vector<Ref<SceneObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
+    // What FinishFrame is destroying, swapped with the two above: each keeps its room.
+    std::vector<Ref<SceneObject>> _destroyingObjects;
+    std::vector<Ref<Component>> _destroyingComponents;
     std::vector<std::shared_ptr<RoutineState>> _routines;
     std::vector<std::shared_ptr<FrameStream>> _frameStreams;
     int _buildDepth = 0;

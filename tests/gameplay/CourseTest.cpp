@@ -2,6 +2,7 @@
 #include "data/ResourceUtils.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -107,7 +108,7 @@ TEST_F(CourseTest, PathDotsAreBareImagesThatNothingUpdates) {
     }
 }
 
-TEST_F(CourseTest, TheCourseTopsUpToNineAndDestroysTheOldestOfFivePassed) {
+TEST_F(CourseTest, TheCourseTopsUpToNineAndRetiresTheOldestOfFivePassedForReuse) {
     Build();
     EXPECT_EQ(course->pendingObstacles().size(), 5u);
     EXPECT_EQ(course->GetPreObstacle(), nullptr) << "nothing passed before the first arrival";
@@ -129,9 +130,26 @@ TEST_F(CourseTest, TheCourseTopsUpToNineAndDestroysTheOldestOfFivePassed) {
         EXPECT_LE(course->passedObstacles().size(), 5u);
         Step(1);
     }
-    // Twelve arrivals, five kept: the seven oldest are gone.
-    for (std::size_t i = 0; i < passed.size(); ++i)
-        EXPECT_EQ(static_cast<bool>(passed[i]), i >= 7) << "obstacle " << i;
+    // Twelve arrivals, five kept: the seven oldest have left the course. They used to be
+    // destroyed, and each batch made five new ones; now a retired obstacle waits, inactive, for
+    // a later batch to lay it again, so none is destroyed and each is either waiting or back on
+    // the course (ahead, or even passed again).
+    const auto& kept = course->passedObstacles();
+    const auto& pending = course->pendingObstacles();
+    auto in = [](const auto& list, const eng::Ref<ObstacleObject>& obstacle) {
+        return std::find(list.begin(), list.end(), obstacle) != list.end();
+    };
+    for (std::size_t i = 7; i < passed.size(); ++i)
+        EXPECT_TRUE(in(kept, passed[i])) << "obstacle " << i;
+    std::size_t laidAgain = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+        ASSERT_TRUE(passed[i]) << "obstacle " << i << " is kept";
+        const bool back = in(pending, passed[i]) || in(kept, passed[i]);
+        EXPECT_EQ(passed[i]->gameObject().activeSelf(), back)
+            << "obstacle " << i << ": retired ones wait inactive, laid ones are shown";
+        laidAgain += back ? 1 : 0;
+    }
+    EXPECT_GT(laidAgain, 0u) << "later batches take retired obstacles";
 }
 
 // A path of the fixture's spacing (300 up, at most 220 aside, times at most 1.1) holds at most
