@@ -68,7 +68,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Sign NAME in to the local game services (cloud restore, leaderboard)")
         ->type_name("NAME");
     cli.add_option("--settings", out.settingsFile,
-                   "Deployment settings file (default: deployment.conf in the data folder)")
+                   "Deployment settings file, read alone (default: deployment.conf in "
+                   "$XDG_CONFIG_HOME/reefdash, then in the data folder)")
         ->check(kNotEmpty);
     cli.add_option("--log-level", out.logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"debug", "warning", "error", "off"}));

@@ -28,7 +28,7 @@ struct Options {
     std::optional<std::string> serviceUrl;
     // The player the local game services report as signed in.
     std::optional<std::string> signedIn;
-    // Deployment settings file; default "deployment.conf" in the data directory.
+    // Deployment settings file, read alone; default app::DeploymentSettingsFiles().
     std::optional<std::filesystem::path> settingsFile;
     // --check-tables [DIR]: check the tables (the shipped ones when DIR is empty) and exit.
     bool checkTables = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/fx/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/reactive/FrameStream.h"
 #include "engine/ui/Button.h"
 #include "gameplay/EffectManager.h"
@@ -89,7 +90,22 @@ void PlayerControl::InitControl() {
         eng::Log::Error("####> PlayerControl: no touch panel on the controller");
     }
     if (!_obstacleControl) eng::Log::Error("####> PlayerControl: no course on the controller");
+    ListenToTapKeys();
     _ReactivePlayerState.Subscribe([this](State state) { OnStateChanged(state); })
+        .AddTo(gameObject());
+}
+
+// Space and Enter tap the field as a finger would at kOpenFieldPoint, so never through a screen
+// that covers the run (the pause, a notice): the dialog on top answers those keys instead.
+void PlayerControl::ListenToTapKeys() {
+    eng::EveryUpdate(gameObject())
+        .Where([this](const eng::Unit&) {
+            const bool key =
+                eng::Input::GetKeyDown(eng::Key::Space) || eng::Input::GetKeyDown(eng::Key::Enter);
+            return key && _MyTouchPanel && _MyTouchPanel->interactable &&
+                   eng::Input::TopTargetAt(kOpenFieldPoint) == _MyTouchPanel.get();
+        })
+        .Subscribe([this](const eng::Unit&) { OnTouch(); })
         .AddTo(gameObject());
 }
 

@@ -25,6 +25,8 @@ public:
 
     static constexpr float PLAYER_SPEED = 50;
     static constexpr float PLAYER_FEVER_SPEED = 65;
+    // A point of the field clear of the HUD's buttons: where the keys and the bot tap.
+    static constexpr eng::Vector2 kOpenFieldPoint{360, 520};
 
     eng::Ref<eng::SceneObject> _PlayerObject;
     float _PlayerWorldSize = 0;
@@ -70,6 +72,7 @@ private:
     void CreatePlayer();
     void InitControl();
     void OnTouch();
+    void ListenToTapKeys();
     void OnStateChanged(PlayerState state);
     void CheckMoveDelay();
     void CheckDeadTimer();

@@ -91,6 +91,7 @@ void BuildHud(SceneObject& root) {
     optionButton->targetGraphic = option->AddComponent<eng::Image>();
     optionButton->targetGraphic->sprite = eng::Resources::Load<eng::Sprite>("UI/btn_pause");
     optionButton->onClick.Subscribe([hud] { hud->BtnOption(); }).AddTo(root);
+    hud->pauseButton = optionButton;
 
     // The combo stays at the side, clear of the notices that come and go under the score.
     SceneObject* combo = Pinned(safe, "comboText", {1, 1}, {260, 64}, {-kMargin, -136});

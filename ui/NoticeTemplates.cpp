@@ -124,6 +124,7 @@ void BuildConfirm(SceneObject& root) {
     eng::Button* yes =
         LabelledButton(*panel, "YesBtn", "UI/btn_primary", "str.yes", kNavy, kButton, {130, -136});
     OnClick(*yes, [dialog] { dialog->BtnYes(); });
+    dialog->defaultButton = yes;
     dialog->YesBtn = &yes->transform();
     eng::Button* no = LabelledButton(*panel, "noBtn", "UI/btn_secondary", "str.no",
                                      eng::Color::white(), kButton, {-130, -136});

@@ -3,6 +3,7 @@
 #include "data/ResourceUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 #include "gameplay/ComboObject.h"
 #include "gameplay/EffectManager.h"
@@ -69,6 +70,11 @@ void PlayGameDialog::Start() {
         ShowPlayer(true);
     }
     EffectManager::instance()->InitEffectManager();
+    eng::Input::WindowFocused()
+        .Subscribe([this](bool focused) {
+            if (!focused && pauseButton) PressAsTapped(*pauseButton);
+        })
+        .AddTo(gameObject());
 }
 
 void PlayGameDialog::ShowPlayer(bool show) {

@@ -13,15 +13,18 @@ class ComboObject;
 class FeverGauge;
 
 // The HUD over the play field for a whole run: the score, the fever gauge as the run's gauge
-// has it, the combo title and pop-ups. Opening it begins the run's gauge.
+// has it, the combo title and pop-ups. Opening it begins the run's gauge. When the window
+// loses the player mid-run, it presses its pause button, as a tap would: not while anything
+// covers the run (the pause itself, a notice, the tutorial, the revive offer, the result).
 class PlayGameDialog : public UIDialog {
 public:
     static constexpr int COMBO_POOL_SIZE = 10;
 
     eng::Ref<eng::Text> scorePointText;
     eng::Ref<eng::Image> feverBar;
-    eng::Ref<eng::Image> feverIcon; // may be absent
-    eng::Ref<eng::Text> comboText;  // may be absent
+    eng::Ref<eng::Image> feverIcon;    // may be absent
+    eng::Ref<eng::Button> pauseButton; // may be absent
+    eng::Ref<eng::Text> comboText;     // may be absent
     std::string comboTemplate;
     eng::Transform* comboPos = nullptr;
 

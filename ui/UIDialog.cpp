@@ -19,6 +19,22 @@ bool UIDialog::HearsKeys() const {
     return _hearsKeys && isActiveAndEnabled() && !gameObject().IsDestroyPending();
 }
 
+void UIDialog::OnKeyDown(eng::Key key) {
+    if ((key == eng::Key::Space || key == eng::Key::Enter) && defaultButton)
+        PressAsTapped(*defaultButton);
+}
+
+bool UIDialog::PressAsTapped(eng::Button& button) {
+    const eng::RectTransform* rect = button.gameObject().rectTransform();
+    if (!button.interactable || !rect) return false;
+    const eng::Rect r = rect->rect();
+    const eng::Vector3 middle =
+        button.transform().TransformPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+    if (eng::Input::TopTargetAt(middle.xy()) != &button) return false;
+    button.onClick.Invoke();
+    return true;
+}
+
 void UIDialog::DoBackButton() {
     CloseDialog();
 }

@@ -4,6 +4,7 @@
 #include "engine/reactive/ReactiveProperty.h"
 #include "engine/reactive/Signal.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
 
 #include <string>
 
@@ -19,6 +20,10 @@ public:
     // Set on the dialog's template.
     bool IsHideBeforeDialoges = false;
     bool IsHaveCustomBackButton = false;
+    // The button Space and Enter press: the confirming one (ok, yes, resume, revive, retry,
+    // play), set by the template that makes it; a dialog without one ignores those keys. The
+    // back key stays the way back. Pressed only as a tap on it would be (PressAsTapped).
+    eng::Ref<eng::Button> defaultButton;
 
     eng::Signal<UIDialog*> OnCloseDialog; // raised each time the dialog's object is deactivated
     eng::ReactiveProperty<DialogState> _DialogState{DialogState::None};
@@ -30,8 +35,8 @@ public:
     // Overrides call it first unless they must never answer the keys.
     void Start() override;
     virtual void DoBackButton();
-    // Any key but back.
-    virtual void OnKeyDown(eng::Key) {}
+    // Any key but back. By default Space and Enter press the default button.
+    virtual void OnKeyDown(eng::Key key);
     // Whether a key pressed now would reach this dialog, were it on top.
     bool HearsKeys() const;
     void OnDisable() override;
@@ -42,6 +47,9 @@ public:
     void ApplyBackBtnPanel();
     void SetSafeArea();
     void PlayClickSound();
+    // Clicks `button` as a tap on its middle would: only when it is interactable and nothing
+    // covers it there (a notice over the dialog, the dialog beneath one). Whether it clicked.
+    static bool PressAsTapped(eng::Button& button);
 
 protected:
     bool _prohibitBackPanel = false;

@@ -65,4 +65,12 @@ std::optional<std::string> SettingsFile::Get(std::string_view key) const {
     return it->second;
 }
 
+void SettingsFile::Overlay(SettingsFile over) {
+    for (auto& [key, value] : over.values)
+        values.insert_or_assign(key, std::move(value));
+    problems.insert(problems.end(), std::make_move_iterator(over.problems.begin()),
+                    std::make_move_iterator(over.problems.end()));
+    if (error.empty()) error = std::move(over.error);
+}
+
 } // namespace util

@@ -33,6 +33,9 @@ struct SettingsFile {
     static SettingsFile Read(const std::filesystem::path& file, IfMissing ifMissing);
 
     std::optional<std::string> Get(std::string_view key) const;
+    // `over` read after this file: its settings replace these key by key, the problems of both
+    // are kept, and an error of either stays.
+    void Overlay(SettingsFile over);
 };
 
 } // namespace util

@@ -1,11 +1,69 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace eng {
 namespace {
 Log::Level g_level = Log::Level::Debug;
 LogCapture* g_capture = nullptr;
+
+// The log file; lines may come from worker threads.
+struct LogFile {
+    std::mutex mutex;
+    fs::path path;
+    std::FILE* file = nullptr;
+    std::uintmax_t size = 0, maxBytes = 0;
+
+    bool Open() {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        file = fd < 0 ? nullptr : fdopen(fd, "a");
+        if (!file) {
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        std::error_code ec;
+        size = fs::file_size(path, ec);
+        if (ec) size = 0;
+        return true;
+    }
+    void Close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    // The full file becomes the one kept before it; a new one takes the lines.
+    void Rotate() {
+        Close();
+        std::error_code ec;
+        fs::rename(path, fs::path(path) += ".1", ec);
+        Open();
+    }
+    void Append(const char* prefix, std::string_view text) {
+        char stamp[32] = "";
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
+        const std::uintmax_t bytes = std::strlen(stamp) + std::strlen(prefix) + text.size() + 1;
+        if (size > 0 && size + bytes > maxBytes) Rotate();
+        if (!file) return;
+        std::fprintf(file, "%s%s%.*s\n", stamp, prefix, static_cast<int>(text.size()), text.data());
+        std::fflush(file);
+        size += bytes;
+    }
+};
+// Never destroyed: a static's destructor may still log at exit.
+LogFile& File() {
+    static LogFile* file = new LogFile;
+    return *file;
+}
 
 const char* Prefix(Log::Level level) {
     switch (level) {
@@ -35,9 +93,39 @@ void Log::Write(Level level, std::string_view text) {
         g_capture->_lines.push_back({level, std::string(text)});
         mute = g_capture->_mute;
     }
-    if (!mute && level >= g_level && g_level != Level::Off) {
+    if (level < g_level || g_level == Level::Off) return;
+    if (!mute)
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    LogFile& log = File();
+    const std::lock_guard lock(log.mutex);
+    if (log.file) log.Append(Prefix(level), text);
+}
+
+bool Log::OpenFile(const fs::path& file, std::uintmax_t maxBytes) {
+    int error = 0;
+    {
+        LogFile& log = File();
+        const std::lock_guard lock(log.mutex);
+        log.Close();
+        log.path = file;
+        log.maxBytes = maxBytes;
+        std::error_code ec;
+        if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
+            fs::create_directories(file.parent_path(), ec);
+            fs::permissions(file.parent_path(), fs::perms::owner_all, ec);
+        }
+        if (log.Open()) return true;
+        error = errno;
     }
+    Write(Level::Warning, "Cannot write the log file " + file.string() + " (" +
+                              std::strerror(error) + "); logging to stderr only");
+    return false;
+}
+
+void Log::CloseFile() {
+    LogFile& log = File();
+    const std::lock_guard lock(log.mutex);
+    log.Close();
 }
 
 void Log::SetLevel(Level level) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,16 @@ public:
     static Level GetLevel();
     // Parses "debug", "warning", "error" or "off"; false on anything else.
     static bool ParseLevel(std::string_view name, Level& out);
+
+    // Also appends the lines that reach stderr to `file`, each after its UTC time, the file
+    // created owner-only (its folder too). A line that would take it past `maxBytes` first
+    // moves it to "<file>.1", replacing the one there, so two files of about `maxBytes` are the
+    // most the log keeps. The text is written as given: callers never log a secret's value,
+    // only its name. False, said on stderr, when the file cannot be opened; the log goes on
+    // without it. Replaces the file opened before; CloseFile() ends it. Thread-safe.
+    static constexpr std::uintmax_t kFileBytes = 1024 * 1024;
+    static bool OpenFile(const std::filesystem::path& file, std::uintmax_t maxBytes = kFileBytes);
+    static void CloseFile();
 };
 
 // Collects every log line written while it lives; lines still reach stderr unless muted.

@@ -131,6 +131,10 @@ fs::path Device::ConfigDirectory() {
     return XdgFolder("XDG_CONFIG_HOME", ".config", config.configFolderName);
 }
 
+fs::path Device::StateDirectory() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state", Configuration().dataFolderName);
+}
+
 void Device::SetConfigDirectory(std::optional<fs::path> dir) {
     g_device.configDirectory = std::move(dir);
     g_device.id.reset();
@@ -141,8 +145,13 @@ bool Device::OpenURL(std::string_view url) {
         Log::Warning("Device: refused to open \"" + url_launcher::Describe(url) + "\"");
         return false;
     }
+    if (!g_device.opener) {
+        Log::Warning("Device: no way to open links here; not opening " +
+                     url_launcher::Describe(url));
+        return false;
+    }
     Log::Debug("Device: opening " + url_launcher::Describe(url));
-    return g_device.opener ? g_device.opener(url) : url_launcher::OpenWithXdgOpen(url);
+    return g_device.opener(url);
 }
 
 void Device::SetUrlOpener(UrlOpener opener) {

@@ -69,14 +69,16 @@ public:
     // ~/.config/<config folder name>). Made only when something is stored there.
     static std::filesystem::path ConfigDirectory();
     static void SetConfigDirectory(std::optional<std::filesystem::path> dir);
+    // Where per-user state that is neither settings nor data lives (the log):
+    // $XDG_STATE_HOME/<data folder name> (or ~/.local/state/<data folder name>). Not made here.
+    static std::filesystem::path StateDirectory();
 
     // Opens an https: address (with a host) or a mailto: link in the desktop's handler.
     // Only printable ASCII without spaces is accepted; anything else is refused and logged.
-    // The default handler is xdg-open, started without a shell and with its output
-    // discarded; a detached thread reaps it, so the frame never waits. Returns whether a
-    // handler was started.
+    // The launcher is the platform's (OpenPlatform installs SDL's); without one nothing opens
+    // and a warning says so. Returns whether a handler was started.
     static bool OpenURL(std::string_view url);
-    // Replaces the launcher (tests record calls instead of starting programs).
+    // Sets the launcher (the platform; tests record calls instead of starting programs).
     using UrlOpener = std::function<bool(std::string_view url)>;
     static void SetUrlOpener(UrlOpener opener);
 

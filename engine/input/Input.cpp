@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace eng {
@@ -11,6 +12,7 @@ namespace {
 struct Queue {
     std::vector<PointerEvent> pointers;
     unsigned keys = 0;                                       // one bit per Key
+    std::optional<bool> focused;                             // the last pushed, if any
     std::vector<std::pair<int, Ref<PointerTarget>>> pressed; // by pointer id
     std::vector<int> bestKey, key;                           // TopTargetAt's
 };
@@ -47,8 +49,18 @@ void Input::PushKey(Key key) {
     Q().keys |= Bit(key);
 }
 
+void Input::PushFocus(bool focused) {
+    Q().focused = focused;
+}
+
+ReactiveProperty<bool>& Input::WindowFocused() {
+    static ReactiveProperty<bool> focused{true};
+    return focused;
+}
+
 void Input::Reset() {
     Q() = Queue{};
+    WindowFocused().SetValue(true);
     _keysDown = 0;
     _pointerDown = false;
     _pointerPosition = {};
@@ -84,6 +96,7 @@ void Input::BeginFrame() {
     auto& q = Q();
     _keysDown = q.keys;
     q.keys = 0;
+    if (q.focused) WindowFocused().SetValue(*std::exchange(q.focused, std::nullopt));
     _pointerDown = false;
     // Routed from a list of its own: a handler may push events (for the next frame) or reset.
     std::vector<PointerEvent> events;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/reactive/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 
 #include <vector>
@@ -35,7 +36,8 @@ public:
     virtual void OnDrag(const PointerEvent&) {}
 };
 
-// The keys the game answers. Back is Escape on a desktop and the system back on a phone.
+// The keys the game answers. Back is Escape on a desktop and the system back on a phone; Space
+// and Enter (either Enter key) are the one-key stand-ins for a tap or a confirmation.
 enum class Key { Back, Left, Right, Space, Enter };
 
 // Input as the game reads it during a frame. Backends (and tests) push events; the frame
@@ -51,6 +53,12 @@ public:
     static void PushPointer(PointerEvent event);
     static void PushKey(Key key);
     static void PushBackKey() { PushKey(Key::Back); }
+    // The window gained or lost the player: focus lost or minimised is false. Applied to
+    // WindowFocused() when the frame's input is routed, so its listeners run inside a frame.
+    static void PushFocus(bool focused);
+    // Whether the window has the player. Only the window backend pushes changes: on every other
+    // output it stays true. Reset() sets it back to true (telling its listeners).
+    static ReactiveProperty<bool>& WindowFocused();
 
     // Routes the queued events to their targets; flags hold until the next call.
     static void BeginFrame();

@@ -5,11 +5,20 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
-#include <optional>
+#include <curl/curl.h>
+#include <memory>
 #include <string>
 
 namespace eng {
 namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct TextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, TextDeleter>;
 
 bool IsPrintable(unsigned char c) {
     return c > 0x20 && c < 0x7f;
@@ -19,45 +28,23 @@ bool IsHostChar(unsigned char c) {
     return std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_';
 }
 
-bool IsIpv6Char(unsigned char c) {
-    return std::isxdigit(c) != 0 || c == ':' || c == '.';
+// The part, or empty when the address has none.
+std::string Part(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
+    return CurlText(text).get();
 }
 
-// Empty means no port; otherwise ':' and digits.
-bool IsPortPart(std::string_view part) {
-    if (part.empty()) return true;
-    part.remove_prefix(1);
-    return !part.empty() &&
-           std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The host of an authority ("[::1]:80" gives "::1"), or nothing when it is not well formed.
-std::optional<std::string_view> HostOf(std::string_view authority) {
-    if (authority.starts_with('[')) {
-        const size_t close = authority.find(']');
-        if (close == std::string_view::npos || close == 1) return std::nullopt;
-        const std::string_view host = authority.substr(1, close - 1);
-        const std::string_view port = authority.substr(close + 1);
-        const bool ok = std::all_of(host.begin(), host.end(), IsIpv6Char) &&
-                        (port.empty() || port.front() == ':') && IsPortPart(port);
-        return ok ? std::optional(host) : std::nullopt;
-    }
-    const size_t colon = std::min(authority.find(':'), authority.size());
-    const std::string_view host = authority.substr(0, colon);
-    const bool ok = !host.empty() && std::all_of(host.begin(), host.end(), IsHostChar) &&
-                    IsPortPart(authority.substr(colon));
-    return ok ? std::optional(host) : std::nullopt;
-}
-
-// inet_pton takes only the strict forms: no "127.1", no octal, nothing after the address.
-bool IsLoopbackHost(std::string_view host, bool bracketed) {
-    const std::string text(host);
-    if (bracketed) {
+// The host as curl reads it: bracketed for IPv6, IPv4 in its plain dotted form ("127.1" and
+// "2130706433" are 127.0.0.1, as curl connects to them).
+bool IsLoopbackHost(const std::string& host) {
+    if (host.starts_with('[')) {
+        const std::string inside = host.substr(1, host.size() - 2);
         in6_addr address{};
-        return inet_pton(AF_INET6, text.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
+        return inet_pton(AF_INET6, inside.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
     }
     in_addr address{};
-    if (inet_pton(AF_INET, text.c_str(), &address) == 1)
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1)
         return (ntohl(address.s_addr) >> 24) == 127;
     return EqualsNoCase(host, "localhost");
 }
@@ -66,21 +53,23 @@ bool IsLoopbackHost(std::string_view host, bool bracketed) {
 
 bool IsWebAddress(std::string_view url, WebScheme schemes) {
     if (!std::all_of(url.begin(), url.end(), IsPrintable)) return false;
-    std::string_view rest;
-    bool plain = false;
-    if (StartsWithNoCase(url, "https://")) {
-        rest = url.substr(8);
-    } else if (schemes != WebScheme::HttpsOnly && StartsWithNoCase(url, "http://")) {
-        rest = url.substr(7);
-        plain = true;
-    } else {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(),
+                                CURLU_DISALLOW_USER) != CURLUE_OK)
         return false;
-    }
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    const std::optional<std::string_view> host = HostOf(authority);
-    if (!host) return false;
-    return !plain || schemes != WebScheme::HttpsOrLoopbackHttp ||
-           IsLoopbackHost(*host, authority.starts_with('['));
+    const std::string scheme = Part(parsed.get(), CURLUPART_SCHEME); // lower case
+    const bool plain = scheme == "http";
+    if (!plain && scheme != "https") return false;
+    if (plain && schemes == WebScheme::HttpsOnly) return false;
+    // curl takes "https:/host" and "http:///host" for "https://host": a typo, not an address.
+    const std::string_view slashes = url.substr(scheme.size() + 1);
+    if (!slashes.starts_with("//") || slashes.starts_with("///")) return false;
+    const std::string host = Part(parsed.get(), CURLUPART_HOST);
+    const bool bracketed = host.starts_with('[');
+    if (host.empty() || (!bracketed && !std::all_of(host.begin(), host.end(), IsHostChar)))
+        return false;
+    if (Part(parsed.get(), CURLUPART_PORT) == "0") return false;
+    return !plain || schemes != WebScheme::HttpsOrLoopbackHttp || IsLoopbackHost(host);
 }
 
 } // namespace eng

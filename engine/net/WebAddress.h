@@ -10,9 +10,11 @@ namespace eng {
 // "localhost.example.org") are remote.
 enum class WebScheme { HttpOrHttps, HttpsOnly, HttpsOrLoopbackHttp };
 
-// "http://" or "https://" in any case, then a host (letters, digits, '.', '-', '_', or an IPv6
-// address in brackets), an optional numeric port and no user part; printable ASCII only, so
-// no spaces or control bytes. What follows the host is not inspected.
+// An address libcurl's URL parser takes, with the scheme "http://" or "https://" in any case
+// (two slashes, no more, no fewer), a host (letters, digits, '.', '-', '_' once curl has
+// decoded it, or an IPv6 address in brackets), no user or password, and a port, if any, from
+// 1 to 65535; printable ASCII only, so no spaces or control bytes. Checked by the parser that
+// carries the requests, so the host checked is the host reached.
 bool IsWebAddress(std::string_view url, WebScheme schemes = WebScheme::HttpOrHttps);
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #   bad_input.sh GAME settings          a named settings file that cannot be read: status 2
 #   bad_input.sh GAME empty-data-dir    --data-dir "": status 2, nothing written where it runs
 #   bad_input.sh GAME full-screenshot   a screenshot that cannot be written whole: status 1
+#   bad_input.sh GAME service-url       a --service-url with a bad port or host, or a user: status 2
 #   bad_input.sh GAME offset-folder     a folder where the sent offset belongs: the game plays
 set -uo pipefail
 game=$1
@@ -48,6 +49,18 @@ empty-data-dir)
     *) fail "--data-dir \"\" did not say what is wrong: $out" ;;
     esac
     [ -z "$(ls -A "$work")" ] || fail "--data-dir \"\" wrote where it ran: $(ls -A "$work")"
+    ;;
+service-url)
+    for url in http://127.0.0.1:99999 http://127.0.0.1:0 http://127.0.0.1:80x http://[::1 \
+        'http://exa mple.org' http://user@127.0.0.1 http:///127.0.0.1 ftp://127.0.0.1; do
+        run --data-dir "$work/data" --service-url "$url"
+        [ "$status" -eq 2 ] || fail "--service-url $url exited with $status, not 2: $out"
+        case $out in
+        *"--service-url needs an http:// or https:// address"*) ;;
+        *) fail "--service-url $url did not say what it needs: $out" ;;
+        esac
+    done
+    [ ! -e "$work/data/prefs.sqlite" ] || fail "a refused address still let the game write"
     ;;
 full-screenshot)
     out=$(timeout 120 "$game" --screenshot /dev/full --frames 3 --data-dir "$work/data" 2>&1)

@@ -1,6 +1,7 @@
 #include "engine/device/Device.h"
 
 #include "engine/app/EngineConfig.h"
+#include "engine/backend/sdl/SdlUrlOpener.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceIdentity.h"
 #include "support/ScopedEnv.h"
@@ -400,8 +401,10 @@ TEST_F(DeviceTest, OpenUrlAcceptsOnlyHttpsAndMailto) {
         {std::string("https://example.com/\0x", 21), false},
         {"https://ex\xc3\xa4mple.com", false},
         {"https://user@evil.example", false},
-        {"https://example.com:", false},
+        // An empty port is no port to curl's parser, which the address check uses.
+        {"https://example.com:", true},
         {"https://example.com:80x", false},
+        {"https://example.com:99999", false},
         {"mailto:", false},
         {"mailto:?subject=x", false},
         {"mailto:a@example.com\r\nBcc:b@example.com", false},
@@ -435,13 +438,14 @@ TEST_F(DeviceTest, OpenUrlReportsTheOpenerAndLogsLittle) {
     EXPECT_EQ(capture.Lines()[0].text.find('\n'), std::string::npos);
 }
 
-TEST_F(DeviceTest, DefaultOpenerRunsXdgOpenWithoutAShellAndReapsIt) {
+// The desktop's launcher is SDL's, which hands the address to xdg-open as it is.
+TEST_F(DeviceTest, TheDesktopOpenerRunsXdgOpenWithoutAShellAndLeavesNoZombie) {
+    Device::SetUrlOpener(eng::sdl::OpenUrl);
     const fs::path bin = _dir / "bin";
     fs::create_directory(bin);
     const fs::path script = bin / "xdg-open";
     WriteText(script, "#!/bin/sh\n"
-                      "printf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n"
-                      "echo noise; echo noise >&2\n");
+                      "printf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     fs::permissions(script, fs::perms::owner_all);
     const std::string path = bin.string() + ":" + std::getenv("PATH");
     ScopedEnv pathEnv("PATH", path.c_str());
@@ -460,12 +464,11 @@ TEST_F(DeviceTest, DefaultOpenerRunsXdgOpenWithoutAShellAndReapsIt) {
     EXPECT_EQ(ZombieChildren(), 0);
 }
 
-TEST_F(DeviceTest, DefaultOpenerWithoutXdgOpenRefusesWithAWarning) {
-    const std::string nowhere = (_dir / "no-programs-here").string();
-    ScopedEnv pathEnv("PATH", nowhere.c_str());
+TEST_F(DeviceTest, WithoutALauncherNothingOpensAndAWarningSaysSo) {
+    Device::SetUrlOpener(nullptr);
     LogCapture capture;
     EXPECT_FALSE(Device::OpenURL("https://example.com"));
-    EXPECT_EQ(capture.Count("cannot start xdg-open", Log::Level::Warning), 1);
+    EXPECT_EQ(capture.Count("no way to open links", Log::Level::Warning), 1);
 }
 
 TEST_F(DeviceTest, VibrateAndQuitAreHooksAndFlagsThatResetForgets) {

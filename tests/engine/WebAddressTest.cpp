@@ -6,7 +6,7 @@
 
 using eng::WebScheme;
 
-TEST(WebAddressTest, TakesHttpAddressesWithAHostAndNothingElse) {
+TEST(WebAddressTest, TakesHttpAddressesWithAHostAndAPortAndNothingElse) {
     struct Case {
         const char* url;
         bool web, https;
@@ -16,9 +16,25 @@ TEST(WebAddressTest, TakesHttpAddressesWithAHostAndNothingElse) {
         {"http://127.0.0.1:8484/player/", true, false},
         {"http://[::1]:8484", true, false},
         {"https://[::1]", true, true},
-        {"https://example.com:", false, false},
+        // An empty port is no port, as curl, which carries the requests, reads it.
+        {"https://example.com:", true, true},
+        {"https://example.com:443", true, true},
+        {"http://127.0.0.1:65535", true, false},
+        {"http://127.0.0.1:080", true, false},
         {"https://example.com:80x", false, false},
+        {"http://127.0.0.1:99999", false, false},
+        {"http://127.0.0.1:65536", false, false},
+        {"http://127.0.0.1:0", false, false},
+        {"http://127.0.0.1:+80", false, false},
+        {"http://127.0.0.1:-1", false, false},
         {"https://user@example.com", false, false},
+        {"https://user:secret@example.com", false, false},
+        {"https://:secret@example.com", false, false},
+        {"https://ex!ample.com", false, false},
+        {"https://exa%20mple.com", false, false},
+        {"https://example.com\\path", false, false},
+        {"https:/example.com", false, false},
+        {"https:///example.com", false, false},
         {"http://:8484", false, false},
         {"http://[]:8484", false, false},
         {"http://[::1", false, false},
@@ -26,6 +42,9 @@ TEST(WebAddressTest, TakesHttpAddressesWithAHostAndNothingElse) {
         {"https://", false, false},
         {"https:example.com", false, false},
         {"ftp://example.com", false, false},
+        {"file:///etc/passwd", false, false},
+        {"javascript:alert(1)", false, false},
+        {"example.com", false, false},
         {"https://exa mple.com", false, false},
         {"https://ex\xc3\xa4mple.com", false, false},
         {"", false, false},
@@ -58,10 +77,13 @@ TEST(WebAddressTest, PlainHttpIsTakenOnlyToThisMachine) {
         {"http://localhost.", false},
         {"http://128.0.0.1", false},
         {"http://126.255.255.255", false},
-        {"http://127.1", false},
-        {"http://0177.0.0.1", false},
+        // The short, octal and single-number forms are 127.0.0.1 to curl, which makes the
+        // connection: this machine, not a name that looks like it.
+        {"http://127.1", true},
+        {"http://0177.0.0.1", true},
+        {"http://2130706433", true},
         {"http://127.0.0.1x", false},
-        {"http://2130706433", false},
+        {"http://0x80000001", false},
         {"http://[::2]", false},
         {"http://[::ffff:127.0.0.1]", false},
         {"http://[::1]x", false},

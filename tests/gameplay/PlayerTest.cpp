@@ -379,7 +379,7 @@ TEST_F(PlayerTest, EveryBouncePuffShowsAtTheSharkAndLeavesWhenItsParticlesStop) 
                              });
     Build();
     EffectManager::instance()->InitEffectManager();
-    const auto puffs = [this](bool activeOnly) {
+    const auto puffs = [](bool activeOnly) {
         std::vector<eng::SceneObject*> found;
         for (auto* ps : eng::SceneObject::FindObjectsOfType<eng::ParticleSystem>(true)) {
             if (ps->gameObject().name() == "Debuff_01" &&

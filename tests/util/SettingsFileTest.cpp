@@ -105,3 +105,23 @@ TEST(SettingsFile, ReadsOnlyASmallRegularFile) {
         EXPECT_TRUE(s.problems.empty());
     }
 }
+
+// The user's file, then the data folder's: the later one wins key by key, and a problem or an
+// error in either is not lost.
+TEST(SettingsFile, AFileReadOverAnotherWinsKeyByKeyAndKeepsEveryProblem) {
+    auto user = SettingsFile::Parse("url = https://user.test\nrealm = r\nbad\n", "user.conf");
+    user.Overlay(SettingsFile::Parse("url = https://data.test\nworse\n", "data.conf"));
+    EXPECT_EQ(user.Get("url"), "https://data.test");
+    EXPECT_EQ(user.Get("realm"), "r");
+    EXPECT_EQ(user.problems, (std::vector<std::string>{"user.conf:3: expected \"key = value\"",
+                                                       "data.conf:2: expected \"key = value\""}))
+        << "a key in both files is no problem";
+    EXPECT_TRUE(user.error.empty());
+
+    SettingsFile unreadable;
+    unreadable.error = "data.conf: is a folder";
+    user.Overlay(std::move(unreadable));
+    EXPECT_EQ(user.error, "data.conf: is a folder");
+    user.Overlay(SettingsFile::Parse("realm = s\n", "third.conf"));
+    EXPECT_EQ(user.error, "data.conf: is a folder") << "the first error stays";
+}

@@ -7,6 +7,8 @@
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlServices.h"
+#include "engine/backend/sdl/SdlUrlOpener.h"
+#include "engine/device/Device.h"
 #include "engine/video/ffmpeg/FfmpegVideo.h"
 
 namespace eng {
@@ -14,6 +16,7 @@ namespace eng {
 Platform OpenPlatform() {
     Platform p;
     UseFfmpegVideo();
+    Device::SetUrlOpener(sdl::OpenUrl);
     switch (Configuration().output) {
     case EngineConfig::Output::Picture: {
         auto picture = OffscreenBackend::Create();

@@ -10,7 +10,8 @@ class OffscreenBackend;
 
 // The backend for the output the configuration names (EngineConfig::output), with what goes
 // with it: pictures and text measuring on every output, so headless layouts match the
-// window's; sound through SDL_mixer on the window; FFmpeg as the movie decoder everywhere.
+// window's; sound through SDL_mixer on the window; FFmpeg as the movie decoder everywhere;
+// links opened through SDL (sdl::OpenUrl) everywhere.
 struct Platform {
     std::unique_ptr<Backend> backend;    // null when the window cannot be opened (logged)
     OffscreenBackend* picture = nullptr; // the backend, for Output::Picture

@@ -3,12 +3,15 @@
 #include "engine/app/EngineConfig.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlServices.h"
+#include "engine/backend/sdl/SdlTextures.h"
 #include "engine/backend/sdl/SdlVibrator.h"
+#include "engine/backend/sdl/WindowPlacement.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/Resources.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -21,6 +24,7 @@ namespace {
 constexpr int kMousePointer = 0;
 constexpr Uint32 kVideo = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 constexpr Uint32 kDevices = SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC;
+constexpr int kIconSide = 64; // the size desktops ask of a window icon most
 
 void ReportNoWindow(const char* why) {
     Log::Error(std::string("Cannot open a window (") + why +
@@ -47,6 +51,25 @@ void FitDesktop(int& width, int& height) {
     width = std::max(1, static_cast<int>(Camera::kCanvasWidth * fit));
     height = std::max(1, static_cast<int>(Camera::kCanvasHeight * fit));
 }
+
+void SetIcon(SDL_Window* window) {
+    const std::string& path = Configuration().windowIcon;
+    if (path.empty()) return;
+    auto picture = Resources::TryLoad<Sprite>(path);
+    sdl::SurfacePtr pixels =
+        picture ? sdl::SpriteTextures::Rasterise(*picture, kIconSide) : nullptr;
+    if (!pixels) {
+        Log::Warning("The window icon \"" + path + "\" cannot be read; the window has none");
+        return;
+    }
+    SDL_SetWindowIcon(window, pixels.get());
+}
+
+// F11, or Alt with either Enter key: the Enter that toggles is no Enter for the game.
+bool TogglesFullscreen(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
+}
 } // namespace
 
 struct SdlBackend::Impl {
@@ -62,12 +85,14 @@ struct SdlBackend::Impl {
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = kMousePointer + 1;
+    bool hasFocus = true, minimised = false; // a window that never hears of focus keeps it
 
     ~Impl() {
         if (vibrator) Device::SetVibrator(nullptr);
         vibrator.reset();
         drawer.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) sdl::RememberPlacement(window); // not every desktop tells of each move
         if (window) SDL_DestroyWindow(window);
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }
@@ -127,7 +152,15 @@ struct SdlBackend::Impl {
             closed = true;
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) PushKey(e.key.keysym.sym);
+            if (e.key.repeat) break;
+            if (TogglesFullscreen(e.key.keysym)) {
+                sdl::ToggleFullscreen(window);
+            } else {
+                PushKey(e.key.keysym.sym);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            WindowChanged(e.window.event);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -151,6 +184,26 @@ struct SdlBackend::Impl {
         default:
             break;
         }
+    }
+
+    void WindowChanged(Uint8 event) {
+        switch (event) {
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return sdl::RememberPlacement(window);
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            hasFocus = event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised = event == SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        default:
+            return;
+        }
+        Input::PushFocus(hasFocus && !minimised);
     }
 
     // Vsync paces the frames only when the display runs at the target rate.
@@ -187,18 +240,22 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
     }
     if (SDL_InitSubSystem(kDevices) == 0) impl->subsystems |= kDevices;
 
-    int width = 0, height = 0;
-    FitDesktop(width, height);
-    impl->window = SDL_CreateWindow(Configuration().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect fitted{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
+    FitDesktop(fitted.w, fitted.h);
+    const SDL_Rect at = sdl::OpeningPlacement(fitted);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (sdl::OpensFullscreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->window =
+        SDL_CreateWindow(Configuration().windowTitle.c_str(), at.x, at.y, at.w, at.h, flags);
     if (!impl->window) {
         ReportNoWindow(SDL_GetError());
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl->window, 180, 320);
-    impl->renderer =
-        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetWindowMinimumSize(impl->window, sdl::kMinWindowWidth, sdl::kMinWindowHeight);
+    impl->renderer = sdl::PreferSoftwareRenderer()
+                         ? nullptr
+                         : SDL_CreateRenderer(impl->window, -1,
+                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl->renderer)
         impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
@@ -216,6 +273,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
         Device::SetVibrator([v = impl->vibrator] { v->Vibrate(); });
     }
     InstallSdlServices();
+    SetIcon(impl->window); // a picture, so once the services load them
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -256,6 +314,10 @@ bool SdlBackend::CloseRequested() const {
 
 std::string SdlBackend::title() const {
     return SDL_GetWindowTitle(_impl->window);
+}
+
+bool SdlBackend::fullscreen() const {
+    return (SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 } // namespace eng

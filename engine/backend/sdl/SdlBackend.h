@@ -7,12 +7,15 @@
 
 namespace eng {
 
-// The desktop window: portrait, resizable, titled EngineConfig::windowTitle, opened at a size
-// that fits the desktop, showing the 720 x 1280 canvas letterboxed at the display's full pixel
-// density. Mouse and touch both arrive as pointers (each touch once) mapped through the
-// letterbox the picture uses; Escape and the Android back key are the back key; closing the
-// window ends the loop. Frames are paced to Time::targetFrameRate(), by vsync when the display
-// runs at that rate, else by sleeping. Also installs vibration and the SDL services.
+// The desktop window: portrait, resizable, titled EngineConfig::windowTitle with the icon
+// EngineConfig::windowIcon, showing the 720 x 1280 canvas letterboxed at the display's full
+// pixel density. It opens where it was last (see WindowPlacement.h), else at a size that fits
+// the desktop. Mouse and touch both arrive as pointers (each touch once) mapped through the
+// letterbox the picture uses; Escape and the Android back key are the back key, Space and
+// either Enter key are Key::Space and Key::Enter; F11 and Alt+Enter switch fullscreen and
+// reach the game as no key. Focus lost or the window minimised is Input::PushFocus(false);
+// closing the window ends the loop. Frames are paced to Time::targetFrameRate(), by vsync when
+// the display runs at that rate, else by sleeping. Also installs vibration and the SDL services.
 class SdlBackend : public Backend {
 public:
     // Opens the window. Without a display: null, after saying so on stderr and pointing to
@@ -27,6 +30,7 @@ public:
     bool CloseRequested() const override;
     // As the desktop shows it.
     std::string title() const;
+    bool fullscreen() const;
 
 private:
     struct Impl;
