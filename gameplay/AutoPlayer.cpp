@@ -15,7 +15,7 @@
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
-constexpr eng::Vector2 kTapPoint{360, 520}; // on the play field, clear of the HUD's buttons
+constexpr eng::Vector2 kTapPoint = PlayerControl::kOpenFieldPoint;
 } // namespace
 
 bool AutoPlayer::DashHitsArc(const PlayerControl& player, const ObstacleObject& target) {
@@ -45,14 +45,22 @@ void AutoPlayer::Update() {
     PlayerControl* player = registry ? registry->_PlayerControl : nullptr;
     ObstacleControl* course = registry ? registry->_ObstacleControl : nullptr;
     ObstacleObject* target = course ? course->GetNextObstacleForCollision() : nullptr;
-    if (!player || !target || !player->IsAbleToControl() || !player->canMove()) return;
+    if (!player || !target || !player->IsAbleToControl() || !player->canMove()) {
+        _wayWasClear.reset(); // after a dash or a bounce the shark rests somewhere new
+        return;
+    }
     if (_decidedFor.get() != target) {
         _decidedFor = target;
-        _missOnPurpose = eng::Random::Range(0.0f, 1.0f) > skill;
         _waited = 0;
     }
     _waited += eng::Time::deltaTime();
-    if (DashHitsArc(*player, *target) == _missOnPurpose || _waited > kPatience) Tap();
+    const bool clear = !DashHitsArc(*player, *target);
+    if (_wayWasClear != clear) {
+        _wayWasClear = clear;
+        const bool wrong = eng::Random::Range(0.0f, 1.0f) > skill;
+        _tapping = clear != wrong;
+    }
+    if (_tapping || _waited > kPatience) Tap();
 }
 
 void AutoPlayer::Tap() {

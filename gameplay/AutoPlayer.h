@@ -4,11 +4,20 @@
 #include "engine/scene/Component.h"
 #include "gameplay/ObstacleObject.h"
 
+#include <optional>
+
 class PlayerControl;
 
 // A player for unattended runs (--autoplay): it taps when the shark's dash to the next
 // obstacle would pass every arc for the whole flight, reading the arcs' angles and speeds.
-// With a skill below 1 it misses that share of its decisions on purpose, tapping into an arc.
+// It decides afresh each time the answer changes: when the way clears (tap now, or wrongly let
+// the opening pass) and when it closes or the shark comes to rest before a closed way (wait, or
+// wrongly tap into the arc). `skill` is the chance that a decision is right, drawn from the
+// game's random stream for each decision, so a run is the same for the same seed:
+//   1.0  never wrong: it takes the first opening;
+//   0.9  one decision in ten is wrong: one opening in ten passes by, and one closing in ten
+//        sends it into the arc (a bounce, or the end of the run on a thorn);
+//   0.5  a coin toss at each change: half its taps go into an arc.
 // Taps go through the real input path, so one made while a screen covers the run would land
 // on that screen: whoever answers the screens holds it meanwhile.
 class AutoPlayer : public eng::Component {
@@ -29,6 +38,7 @@ private:
     void Tap();
 
     eng::Ref<ObstacleObject> _decidedFor;
-    bool _missOnPurpose = false;
+    std::optional<bool> _wayWasClear; // none until it looks at a resting shark
+    bool _tapping = false;            // the last decision
     float _waited = 0;
 };

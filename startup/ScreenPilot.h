@@ -29,7 +29,8 @@ public:
     // Every this many results it goes home instead of retrying.
     static constexpr int kHomeEvery = 3;
 
-    // The whole bot: an object with a pilot and, after it, a tapper of `skill`. The order
+    // The whole bot: an object with a pilot and, after it, a tapper of `skill` (the chance that
+    // each of its decisions is right, AutoPlayer.h). The order
     // matters: the pilot updates first, so the tapper is held in the frame a screen comes up.
     static eng::SceneObject* CreateBot(float skill, Mode mode = Mode::Either);
 

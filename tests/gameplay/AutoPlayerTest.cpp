@@ -16,6 +16,36 @@ protected:
         }
         return -1;
     }
+
+    // Plays `frames` with a bot of `skill` on half-circle arcs that turn half a turn a
+    // second, so that the way opens and closes about once a second; the dashes that ended on
+    // an arc and those that arrived.
+    struct Dashes {
+        int bounced = 0;
+        int arrived = 0;
+    };
+    Dashes Play(float skill, int frames) {
+        SetSetting("Object_size_min", 180);
+        SetSetting("Object_size_max", 180);
+        SetSetting("Rotation_Speed_setting0", 180);
+        Build();
+        CoolDown();
+        eng::SceneObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->skill = skill;
+        Dashes dashes;
+        const ObstacleObject* target = Next();
+        State last = PlayerState();
+        for (int frame = 0; frame < frames; ++frame) {
+            Step(1);
+            if (eng::Input::GetPointerDown()) Tap(); // this field has no pointer routing
+            const State now = PlayerState();
+            // A bounce ends like an arrival, at rest, but before the same target.
+            if (last != State::ReadyToMove && now == State::ReadyToMove)
+                ++(Next() == target ? dashes.bounced : dashes.arrived);
+            target = Next();
+            last = now;
+        }
+        return dashes;
+    }
 };
 } // namespace
 
@@ -41,5 +71,27 @@ TEST_F(AutoPlayerTest, HeldItNeverTapsAndItsPatienceWaitsWithIt) {
         const int frames = FramesUntilTap(kPatienceFrames + 60);
         EXPECT_GE(frames, c.tapAfter) << "skill " << c.skill << ", " << c.freeFrames;
         EXPECT_LE(frames, c.tapAfter + 3) << "skill " << c.skill << ", " << c.freeFrames;
+    }
+}
+
+// Each time the way opens or closes the bot decides afresh, and a decision is wrong with the
+// chance 1 - skill: so about that share of its dashes go into an arc. It once decided once per
+// obstacle and kept a wrong decision through every bounce, tapping into the arc again each time
+// it was thrown back: at skill 0.5 most of its dashes bounced, and skill read as a chance to
+// stall on an obstacle rather than a rate of wrong decisions.
+TEST_F(AutoPlayerTest, AboutOneDashInTenBouncesAtSkillPointNine) {
+    struct Case {
+        float skill;
+        double lowest, highest; // share of the dashes that bounced; at 1 a hurried tap may
+    };
+    for (const Case& c : {Case{1, 0, 0.05}, Case{0.9f, 0.04, 0.17}, Case{0.5f, 0.38, 0.62}}) {
+        const Dashes dashes = Play(c.skill, 60 * 240);
+        const int all = dashes.bounced + dashes.arrived;
+        ASSERT_GT(all, 100) << "skill " << c.skill;
+        const double share = static_cast<double>(dashes.bounced) / all;
+        EXPECT_GE(share, c.lowest)
+            << "skill " << c.skill << ": " << dashes.bounced << " of " << all;
+        EXPECT_LE(share, c.highest)
+            << "skill " << c.skill << ": " << dashes.bounced << " of " << all;
     }
 }
