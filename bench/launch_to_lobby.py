@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Launch to an interactive lobby: the time from starting the game (a window, no intro, the
-player service up) to the lobby hearing its keys, the debug line its Start writes. Each run
-is a first launch on a fresh data folder, so it includes the registration round trip. Given
-several builds, the runs are interleaved so that a busy machine weighs on them alike.
+player service up) to the lobby both drawn (the line written once its first frame is) and
+hearing its keys (the line its Start writes), whichever comes later. Each run is a first launch
+on a fresh data folder, so it includes the registration round trip. Given several builds, the
+runs are interleaved so that a busy machine weighs on them alike.
 
     launch_to_lobby.py --service SERVICE [--runs N] [--json] GAME [GAME...]
 
@@ -19,7 +20,7 @@ import sys
 import tempfile
 import time
 
-LOBBY_READY = "Regist Back-button.Lobby"
+LOBBY_READY = ("Regist Back-button.Lobby", "####> Lobby drawn")
 RUN_TIMEOUT_S = 20
 
 
@@ -58,8 +59,10 @@ def launch_once(game, env, url, workdir):
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     elapsed = None
     deadline = started + RUN_TIMEOUT_S
+    waiting = set(LOBBY_READY)
     for line in process.stderr:
-        if LOBBY_READY in line:
+        waiting = {marker for marker in waiting if marker not in line}
+        if not waiting:
             elapsed = time.perf_counter() - started
             break
         if time.perf_counter() > deadline:

@@ -23,11 +23,14 @@
 #include "ui/UIDialogManager.h"
 #include "util/WaitForFlag.h"
 
+#include <utility>
+
 namespace {
 using Funnel = AnalyticsManager::FUNNEL_EVT;
 constexpr int kTargetFrameRate = 60;
 constexpr int kPushIconColor = 16752;
 constexpr const char* kAnalyticsReady = "####> InitAnalytics Success";
+constexpr const char* kLobbyDrawn = "####> Lobby drawn";
 
 // An answer after the time-out still gets its line, from the account manager, which outlives
 // the scene that stopped waiting.
@@ -37,10 +40,14 @@ eng::Routine LogLateAnalyticsAnswer(util::DoneFlag done, util::DoneFlag ok) {
     if (ok->load()) eng::Log::Debug(kAnalyticsReady);
 }
 
+// The start-up sequence's pause before the services start, in real time counted from the
+// launch: the window and this scene are made during it, not after it.
+constexpr double kPauseSeconds = 0.1;
+
 // A run's background is a full-screen rasterisation, longer than a frame on the software
-// renderer, and the run's end opens dialogs of many pictures at once. Made behind the spinner,
-// one a frame, they are not paid in the frame that first shows them; the resource cache holds
-// the sprites, so the textures stay.
+// renderer, and the run's end opens dialogs of many pictures at once. Asked for once the lobby
+// is up, they are rasterised away from the frames and not paid in the frame that first shows
+// them, nor by the launch; the resource cache holds the sprites, so the textures stay.
 eng::Routine PreparePictures() {
     for (std::string_view pattern : ObstacleControl::Patterns()) {
         eng::PreparePicture(eng::Resources::Load<eng::Sprite>(pattern),
@@ -51,6 +58,14 @@ eng::Routine PreparePictures() {
         eng::PreparePicture(eng::Resources::Load<eng::Sprite>(picture.path), picture.size);
         co_await eng::NextFrame{};
     }
+}
+
+// From the frame that makes the lobby: once that frame is drawn, a line for whoever times the
+// launch, then, on the first pass of the process, the runs' pictures.
+eng::Routine AfterLobbyDrawn(bool prepare) {
+    co_await eng::WaitForEndOfFrame{};
+    eng::Log::Debug(kLobbyDrawn);
+    if (prepare) co_await PreparePictures();
 }
 } // namespace
 
@@ -101,6 +116,7 @@ void InitializeScene::OpenLobby() {
         _step.SetValue(LobbyStep::Start);
         return;
     }
+    StartRoutine(AfterLobbyDrawn(std::exchange(_prepareAfterLobby, false)));
     eng::Ref<InitializeScene> self(this);
     lobby->_DialogState
         .Subscribe([self](UIDialog::DialogState state) {
@@ -125,14 +141,15 @@ eng::Routine InitializeScene::InitGame() {
         co_return;
     }
     AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_RunApp);
-    StartRoutine(PreparePictures());
-    co_await eng::WaitForSecondsRealtime{0.1f};
+    eng::WaitUntil paused{[] { return eng::Time::realtimeSinceStartup() >= kPauseSeconds; }};
+    co_await std::move(paused);
     co_await InitAnalytics();
     co_await Login();
     QorvLib::QorvPush::Initialize("app_small_icon", kPushIconColor);
     QorvLib::QorvPush::RegisterPush();
     if (!QorvLib::QorvGameProperty::instance()->GetBool("CheckLocalPush", false))
         LocalPushManager::instance().UpdateAllLocalPushes(true);
+    _prepareAfterLobby = true;
     FinalizeInit();
     LoginManager::instance()->InitializedGame = true;
 }

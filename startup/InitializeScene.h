@@ -30,4 +30,6 @@ private:
     void OnStep(LobbyStep step);
     void OpenLobby();
     void StartRun();
+
+    bool _prepareAfterLobby = false; // the first pass of the process reached the lobby
 };

@@ -5,6 +5,7 @@
 // beforehand, as the floor to compare with.
 #include "engine/app/Engine.h"
 #include "engine/app/EngineConfig.h"
+#include "engine/backend/sdl/FontLookup.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -217,7 +218,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
     }
     const EngineConfig::Fonts fonts = testing_support::TestEngineConfig().fonts; // the engine's
     TTF_Init();
-    TTF_Font* font = TTF_OpenFont((fonts.folders.front() / fonts.regular).c_str(), 36);
+    TTF_Font* font = TTF_OpenFont(FindFontFiles(fonts).regular.c_str(), 36);
     std::vector<std::pair<SDL_Texture*, SDL_FRect>> texts;
     for (int i = 0; font && i < 8; ++i) {
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, kHud[i], {255, 255, 255, 255}, 160);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/app/Engine.h"
-#include "engine/core/Object.h"
+#include "startup/BotSession.h"
 #include "tests/support/LoopbackService.h"
 #include "tests/support/TempDir.h"
 
@@ -10,15 +9,13 @@
 namespace eng {
 class OffscreenBackend;
 }
-class ObstacleControl;
-class ObstacleObject;
-class PlayGameStaticData;
 
-// The real play scene played by the bot (--autoplay), from the spinner through the lobby into
+// The real play scene played by the bot (BotSession), from the spinner through the lobby into
 // runs, drawn offscreen at 720 x 1280 by the software renderer on the virtual clock. Drawing
 // can be switched off, so that long stretches of play go at the speed of the logic. What it
-// writes goes to a data folder of its own, removed with it; its player service refuses every
-// connection, so that no benchmark registers with a service someone runs on this machine.
+// writes goes to a data folder of its own, removed with it. Its player service is a loopback
+// one of its own that registers the player at once, so that no benchmark registers with a
+// service someone runs on this machine, and no run is interrupted by registration retries.
 class BotRun {
 public:
     explicit BotRun(float skill = 1);
@@ -34,31 +31,27 @@ public:
     // Frames until no fever is under way; false after `maxFrames`.
     bool PlayUntilNoFever(long maxFrames);
     eng::OffscreenBackend& picture() { return *_picture; }
-    eng::Engine& engine() { return *_engine; }
+    eng::Engine& engine() { return _session->engine(); }
 
     // Obstacles the shark has reached in the current run; a new run starts again at 0.
-    long reached() const { return _reached; }
+    long reached() const { return _session->reached(); }
     // The most any run has reached so far.
-    long longest() const { return _longest; }
+    long longest() const { return _session->longest(); }
     // Plays until the current run has reached `obstacles`; false after `maxFrames` without.
     bool PlayUntil(long obstacles, long maxFrames);
 
     // The play scene's registry, or null between scenes.
-    static PlayGameStaticData* Registry();
+    static PlayGameStaticData* Registry() { return BotSession::Registry(); }
 
 private:
-    void Count();
-
     testing_support::TempDir _data{"reefdash-bench"};
-    testing_support::LoopbackService _service{testing_support::LoopbackService::Kind::Refuses};
+    testing_support::LoopbackService _service{
+        testing_support::LoopbackService::Kind::Answers,
+        R"({"public_key": "bench", "private_key": "bench", "name": "bench-player"})"};
     eng::OffscreenBackend* _picture = nullptr;
     class Switch;
     Switch* _switch = nullptr;
-    std::unique_ptr<eng::Engine> _engine;
-    eng::Ref<ObstacleControl> _course;
-    eng::Ref<ObstacleObject> _target;
-    long _reached = 0;
-    long _longest = 0;
+    std::unique_ptr<BotSession> _session;
     bool _shielded = false;
 };
 

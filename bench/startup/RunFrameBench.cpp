@@ -7,11 +7,12 @@
 // BM_FeverFrame: frames under a fever, a new one started whenever one ends.
 // BM_RunAfterObstacles: a single run played until the bot has reached N obstacles (kept alive
 //   by fevers on the way, BotRun::SetShielded, and measured once the last has ended); then the
-//   frame, the logic alone (drawing off) and a tap's hit test, and how far resident memory
-//   has grown since the run's tenth obstacle (memory counters cover the whole process).
+//   frame, the logic alone (drawing off) and a tap's hit test, each the median of blocks, and
+//   how far resident memory has grown since the run's tenth obstacle (memory counters cover
+//   the whole process).
 // BM_LongSession: ten minutes of the bot's play on the virtual clock, runs, results and
 //   retries included, from the first run on: the worst frame and how many frames missed
-//   60 fps.
+//   60 fps, by the clock and by the processor time the process spent on each frame.
 #include "BotRun.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/input/Input.h"
@@ -23,9 +24,11 @@
 #include "support/SdlReplay.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -36,6 +39,8 @@ constexpr int kSettleFrames = 60;
 constexpr int kMeasuredFrames = 600;
 constexpr int kReplayedFrames = 120;
 constexpr int kTaps = 1000;
+// A run's logic and its taps are timed in blocks, and the median block taken.
+constexpr int kBlocks = 15;
 constexpr long kRunStart = 3; // obstacles reached: the bot is in a run
 constexpr long kEarly = 10;   // the run's early figures, which the later ones are compared with
 constexpr long kFramesToGiveUp = 2'000'000; // about nine hours of play on the virtual clock
@@ -43,6 +48,15 @@ constexpr eng::Vector2 kTapPoint{360, 640}; // where the bot taps: the middle of
 
 double Millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The processor time of the whole process (the picture workers' too), in ms: unlike the time
+// on the clock, a frame does not gain any while other programs have the cores, so it tells the
+// frame's own cost on a shared machine.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Into a run, with drawing off on the way (and fevers kept going when `shielded`, then the
@@ -65,16 +79,41 @@ bool IntoRun(BotRun& run, benchmark::State& state, long obstacles = kRunStart,
     return true;
 }
 
+// The heap allocations of the timed frames: all of them, the most in one frame, and how many
+// frames made any. A steady frame makes none, so a mean alone would hide the few that do.
+struct Allocations {
+    long total = 0, most = 0, frames = 0;
+};
+
 // A frame timed by the benchmark, its heap allocations added to `allocations`.
-void TimedFrame(BotRun& run, long& allocations) {
+void TimedFrame(BotRun& run, Allocations& allocations) {
     const long before = AllocationCount();
     run.Frame();
-    allocations += AllocationCount() - before;
+    const long made = AllocationCount() - before;
+    allocations.total += made;
+    allocations.most = std::max(allocations.most, made);
+    allocations.frames += made > 0 ? 1 : 0;
 }
 
-void ReportAllocations(benchmark::State& state, long allocations) {
+void ReportAllocations(benchmark::State& state, const Allocations& allocations) {
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        static_cast<double>(allocations.total) / static_cast<double>(state.iterations());
+    state.counters["allocs_most_in_a_frame"] = static_cast<double>(allocations.most);
+    state.counters["allocating_frames"] = static_cast<double>(allocations.frames);
+}
+
+// The median over kBlocks blocks of `times` calls of `step`, in ms a call: a block slowed by
+// something else on the machine moves it little, where it would move a mean.
+template <class Step> double MedianMs(int times, const Step& step) {
+    std::array<double, kBlocks> blocks{};
+    for (double& block : blocks) {
+        const auto start = Clock::now();
+        for (int i = 0; i < times; ++i)
+            step();
+        block = Millis(Clock::now() - start) / times;
+    }
+    std::nth_element(blocks.begin(), blocks.begin() + kBlocks / 2, blocks.end());
+    return blocks[kBlocks / 2];
 }
 
 std::uint64_t PictureHash(const eng::OffscreenBackend& picture) {
@@ -99,7 +138,7 @@ void TopUp() {
 void BM_BusyRun(benchmark::State& state) {
     BotRun run;
     if (!IntoRun(run, state)) return;
-    long allocations = 0;
+    Allocations allocations;
     for (auto _ : state) {
         TimedFrame(run, allocations);
         state.PauseTiming();
@@ -137,7 +176,7 @@ BENCHMARK(BM_BusyRun)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond
 void BM_FeverFrame(benchmark::State& state) {
     BotRun run;
     if (!IntoRun(run, state)) return;
-    long allocations = 0;
+    Allocations allocations;
     double worst = 0;
     for (auto _ : state) {
         PlayGameStaticData* registry = BotRun::Registry();
@@ -169,21 +208,15 @@ void BM_RunAfterObstacles(benchmark::State& state) {
     if (obstacles > kEarly && !IntoRun(run, state, obstacles, kSettleFrames, true)) return;
     const long residentNow = ResidentBytes();
 
-    long allocations = 0;
+    Allocations allocations;
     for (auto _ : state)
         TimedFrame(run, allocations);
     ReportAllocations(state, allocations);
 
     run.SetDrawing(false);
-    const auto logicStart = Clock::now();
-    for (int i = 0; i < kMeasuredFrames; ++i)
-        run.Frame();
-    const double logic = Millis(Clock::now() - logicStart) / kMeasuredFrames;
-
-    const auto tapStart = Clock::now();
-    for (int i = 0; i < kTaps; ++i)
-        benchmark::DoNotOptimize(eng::Input::TopTargetAt(kTapPoint));
-    const double tap = Millis(Clock::now() - tapStart) / kTaps;
+    const double logic = MedianMs(kMeasuredFrames / kBlocks, [&] { run.Frame(); });
+    const double tap =
+        MedianMs(kTaps, [] { benchmark::DoNotOptimize(eng::Input::TopTargetAt(kTapPoint)); });
 
     eng::SceneObject* dots = eng::SceneObject::Find("PathDots");
     state.counters["reached"] = static_cast<double>(run.reached());
@@ -203,8 +236,8 @@ void BM_LongSession(benchmark::State& state) {
     constexpr double kBudgetMs = 1000.0 / 60;
     for (auto _ : state) {
         BotRun run(0.97f); // misses now and then: runs end, the results and retries show
-        double worst = 0, total = 0;
-        int late = 0, worstAt = 0;
+        double worst = 0, total = 0, worstCpu = 0;
+        int late = 0, worstAt = 0, lateCpu = 0;
         // The scene's first load and the first lobby are the launch's, measured apart: the
         // session's frames count from the first run.
         if (!run.PlayUntil(1, kFramesToGiveUp)) {
@@ -213,16 +246,22 @@ void BM_LongSession(benchmark::State& state) {
         }
         for (int frame = 0; frame < kFrames; ++frame) {
             const auto start = Clock::now();
+            const double cpuStart = ProcessCpuMs();
             run.Frame();
             const double ms = Millis(Clock::now() - start);
+            const double cpu = ProcessCpuMs() - cpuStart;
             total += ms;
             late += ms > kBudgetMs ? 1 : 0;
+            lateCpu += cpu > kBudgetMs ? 1 : 0;
+            worstCpu = std::max(worstCpu, cpu);
             if (ms > worst) {
                 worst = ms;
                 worstAt = frame;
             }
         }
         state.counters["worst_ms"] = worst;
+        state.counters["worst_cpu_ms"] = worstCpu;
+        state.counters["late_cpu_frames"] = lateCpu;
         state.counters["worst_at_s"] = worstAt / 60.0;
         state.counters["mean_ms"] = total / kFrames;
         state.counters["late_frames"] = late;

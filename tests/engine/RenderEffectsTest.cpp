@@ -47,6 +47,22 @@ TEST_F(RenderEffectsTest, ParticlesDrawAsTintedPicturesOrSoftDotsWhereTheyLive) 
     EXPECT_TRUE(Near(At({560, 640}), 255, 0, 0, 12)) << At({560, 640});
 }
 
+// A ring that grows over its life is drawn at a new size every frame. Each size used to be a
+// rasterisation of its own, in the frame it grew to it; a few coarse rasters serve it now.
+TEST_F(RenderEffectsTest, AGrowingParticleIsDrawnFromAFewRasters) {
+    auto* canvas = MakeCanvas("Canvas");
+    ParticleSystem* ring = MakeEmitter(canvas, {0, 0},
+                                       SpriteFromBytes(R"(<svg xmlns="http://www.w3.org/2000/svg"
+      width="64" height="64"><circle cx="32" cy="32" r="28" fill="none" stroke="#fff"
+      stroke-width="4"/></svg>)",
+                                                       Sprite::Format::Svg));
+    ring->startLifetime = {1, 1};
+    ring->endSizeScale = 4; // 60 to 240 pixels across
+    for (int frame = 0; frame < 60; ++frame)
+        Draw();
+    EXPECT_LE(backend().picturesMade(), 5) << "two octaves at half-octave steps";
+}
+
 // A movie of one frame: a solid colour.
 class SolidFrame : public VideoDecoder {
 public:

@@ -1,8 +1,10 @@
 #include "RenderFixture.h"
 #include "engine/render/PreparePicture.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace eng;
 
@@ -51,36 +53,81 @@ TEST_F(RenderTextureCacheTest, APictureSomethingHoldsStaysWhileAnOrphanIsLetGo) 
     EXPECT_EQ(made(), 2) << "shown again without being rasterised again";
 }
 
-// A scale animation passes through several raster sizes; only the one drawn last is worth
-// keeping once it stops.
-TEST_F(RenderTextureCacheTest, OnlyTheSizeDrawnLastOutlivesTheSweeps) {
+// Dialogs show one picture at sizes of their own (the rays behind a revive dial, a result,
+// an unlock): each size something held and drew stays, or the dialog that comes back to one
+// pays its rasterisation again. This used to keep only the size drawn last, so the second
+// dialog's size went with the sweeps. A size animation passes through many more sizes than
+// screens ask for; beyond the few newest, those go.
+TEST_F(RenderTextureCacheTest, AHeldPictureKeepsTheFewSizesItWasDrawnAtLast) {
     Image* image = Show(256);
     Draw();
     Resize(*image, 1024);
     Draw();
-    ASSERT_EQ(held(), 2u);
-
     image->gameObject().SetActive(false);
     Draw(kManySweeps);
-    EXPECT_EQ(held(), 1u);
     image->gameObject().SetActive(true);
+    for (float side : {256.0f, 1024.0f}) {
+        Resize(*image, side);
+        Draw();
+    }
+    EXPECT_EQ(made(), 2) << "both sizes were still there";
+
+    const float animation[] = {128, 160, 192, 224, 288, 352, 416};
+    for (float side : animation) {
+        Resize(*image, side);
+        Draw();
+    }
+    ASSERT_EQ(made(), 2 + static_cast<long>(std::size(animation)));
+    image->gameObject().SetActive(false);
+    Draw(kManySweeps);
+    EXPECT_EQ(held(), 4u) << "only the newest sizes outlive the sweeps";
+    image->gameObject().SetActive(true);
+    Resize(*image, 416);
     Draw();
-    EXPECT_EQ(made(), 2) << "the last size is still there";
+    EXPECT_EQ(made(), 2 + static_cast<long>(std::size(animation))) << "the last size stayed";
     Resize(*image, 256);
     Draw();
-    EXPECT_EQ(made(), 3) << "the earlier size went with the sweeps";
+    EXPECT_EQ(made(), 3 + static_cast<long>(std::size(animation))) << "an old size went";
 }
 
-// An overlay that opens mid-run names its picture when the run's screen is built: the frame
-// that first shows it then draws it without rasterising.
-TEST_F(RenderTextureCacheTest, APreparedPictureIsReadyTheFirstTimeItIsShown) {
+// An overlay that opens mid-run names its picture when the run's screen is built: it is made
+// away from the frames, and the frame that first shows it draws it without rasterising. Shown
+// before it is ready, it is waited for, not made a second time.
+TEST_F(RenderTextureCacheTest, APreparedPictureIsMadeOnceAndReadyWhenShown) {
     auto sprite = SpriteFromBytes(kDisc, Sprite::Format::Svg);
     PreparePicture(sprite, {256, 256});
-    Draw();
-    ASSERT_EQ(made(), 1);
-    Draw(kManySweeps);
+    Draw(); // asked of the worker
     Show(256, sprite);
     Draw();
-    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(made() + backend().picturesPrepared(), 1) << "made once";
+
+    auto later = SpriteFromBytes(kDisc, Sprite::Format::Svg);
+    PreparePicture(later, {256, 256});
+    for (int frame = 0; frame < kManySweeps && backend().picturesPrepared() < 2; ++frame)
+        Draw();
+    ASSERT_EQ(backend().picturesPrepared(), 2) << "ready while nothing showed it";
+    const long before = made();
+    Show(256, later);
+    Draw();
+    EXPECT_EQ(made(), before) << "its first frame rasterised nothing";
 }
+
+// Prepared pictures become textures one a frame, so that a screen asking for many at once
+// spreads their uploads instead of stalling one frame with all of them.
+TEST_F(RenderTextureCacheTest, PreparedPicturesBecomeTexturesOneAFrame) {
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (int i = 0; i < 4; ++i) {
+        sprites.push_back(SpriteFromBytes(kDisc, Sprite::Format::Svg));
+        PreparePicture(sprites.back(), {256, 256});
+    }
+    long prepared = 0;
+    for (int frame = 0; frame < kManySweeps && prepared < 4; ++frame) {
+        Draw();
+        EXPECT_LE(backend().picturesPrepared() - prepared, 1) << "frame " << frame;
+        prepared = backend().picturesPrepared();
+    }
+    EXPECT_EQ(prepared, 4);
+    EXPECT_EQ(made(), 0);
+}
+
 } // namespace

@@ -56,13 +56,16 @@ TEST_F(InitializeSceneTest, FirstLaunchRunsTheSequenceInOrderAndReachesTheLobby)
         LoopbackService service(
             c.kind, R"({"public_key": "pub", "private_key": "priv", "name": "reef-player"})");
         UseService(service.Url());
+        const double loaded = eng::Time::realtimeSinceStartup();
         world().LoadSceneNow(PlayScene::Name);
         Step();
         EXPECT_EQ(events, std::vector<std::string>{"FN_RunApp"}) << "before the pause";
         EXPECT_TRUE(LoadingPanel::Current());
         EXPECT_EQ(Music(), "bgm_lobby3");
-        Step(5); // 0.1 s of real time: not yet
-        EXPECT_EQ(LineOf("####> Start InitAnalytics"), -1);
+        // The pause runs to 0.1 s of real time from the launch (the engine's start), so the
+        // window and the scene are made during it; a pass that begins later has no pause left.
+        StepUntil([this] { return LineOf("####> Start InitAnalytics") >= 0; }, 1);
+        EXPECT_NEAR(eng::Time::realtimeSinceStartup(), std::max(0.1, loaded) + 0.5 / 60, 1.5 / 60);
 
         float waited = StepUntil([] { return Lobby() != nullptr; }, 5);
         ASSERT_TRUE(Lobby()) << "after " << waited << " s";
@@ -117,20 +120,21 @@ TEST_F(InitializeSceneTest, ALaterVisitSkipsTheSequenceAndShowsTheLobbyAFrameAft
 }
 
 // A palette's background is a full-screen picture and the run's end opens dialogs of many:
-// asked for behind the first spinner, one a frame, none is rasterised in the frame that first
-// shows it.
-TEST_F(InitializeSceneTest, FirstLaunchPreparesTheRunsPicturesOneAFrame) {
+// asked for one a frame once the first lobby is drawn, none is rasterised in the frame that
+// first shows it, and none holds up the launch. (They were asked for behind the spinner, where
+// their making delayed the lobby.)
+TEST_F(InitializeSceneTest, FirstLaunchPreparesTheRunsPicturesOneAFrameOnceTheLobbyIsDrawn) {
     struct Request {
         std::string path;
         eng::Vector2 size;
         int frame;
-        bool spinner;
+        bool lobbyDrawn;
     };
     std::vector<Request> requests;
     int frame = 0;
     eng::Subscription listening = eng::PictureRequests().Subscribe(
         [&](const std::shared_ptr<eng::Sprite>& sprite, eng::Vector2 size) {
-            requests.push_back({sprite->path(), size, frame, LoadingPanel::Current() != nullptr});
+            requests.push_back({sprite->path(), size, frame, LineOf("####> Lobby drawn") >= 0});
         });
     LoopbackService service(LoopbackService::Kind::Refuses);
     UseService(service.Url());
@@ -148,13 +152,11 @@ TEST_F(InitializeSceneTest, FirstLaunchPreparesTheRunsPicturesOneAFrame) {
         expected.push_back(picture);
     for (const ResultPicture& picture : expected) {
         SCOPED_TRACE(picture.path);
-        auto it = std::find_if(requests.begin(), requests.end(),
-                               [&](const Request& r) { return r.path == picture.path; });
+        auto it = std::find_if(requests.begin(), requests.end(), [&](const Request& r) {
+            return r.path == picture.path && r.size == picture.size;
+        });
         ASSERT_NE(it, requests.end());
-        EXPECT_EQ(it->size, picture.size);
-        if (picture.size == screen) {
-            EXPECT_TRUE(it->spinner);
-        }
+        EXPECT_TRUE(it->lobbyDrawn) << "asked for after the launch, not delaying it";
         EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                                 [&](const Request& r) { return r.frame == it->frame; }),
                   1)

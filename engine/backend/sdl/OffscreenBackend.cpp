@@ -82,6 +82,9 @@ int OffscreenBackend::height() const {
 long OffscreenBackend::picturesMade() const {
     return _impl->drawer->sprites().made();
 }
+long OffscreenBackend::picturesPrepared() const {
+    return _impl->drawer->sprites().prepared();
+}
 long OffscreenBackend::textsMade() const {
     return _impl->drawer->texts().made();
 }

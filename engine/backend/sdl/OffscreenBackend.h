@@ -37,8 +37,10 @@ public:
     // The pixel under a canvas point (720 x 1280 units, origin bottom-left, y up).
     Pixel CanvasPixel(Vector2 canvasPoint) const;
     // Pictures made into textures so far, and the textures held now: a frame that adds to the
-    // first paid for a rasterisation.
+    // first paid for a rasterisation (or waited for one). Prepared pictures made ready before
+    // they were needed count apart.
     long picturesMade() const;
+    long picturesPrepared() const;
     std::size_t picturesHeld() const;
     // Times a large picture's tint was multiplied into its texture (see SpriteTextures).
     long picturesTinted() const;

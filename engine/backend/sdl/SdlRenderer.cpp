@@ -9,6 +9,8 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace eng::sdl {
 namespace {
@@ -55,11 +57,30 @@ void ChooseFiltering(SDL_Texture* texture, const Affine2& toPixel, float across,
     SDL_SetTextureScaleMode(texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
+// Particles grow and shrink from one frame to the next: their picture is made at half-octave
+// steps (drawn at most 1/sqrt(2) below its raster), so an effect passes through a couple of
+// rasters, which stay, instead of making one in each frame it grows.
+float ParticleRaster(float pixels) {
+    return pixels > 1 ? std::exp2(std::ceil(2 * std::log2(pixels)) / 2) : pixels;
+}
+
 // How much of the spare room goes before a block: 0, a half or all of it.
 float Share(int index) {
     return static_cast<float>(index) * 0.5f;
 }
 } // namespace
+
+bool PreferSoftwareRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) return false;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().starts_with("renderD")) return false;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
     : _renderer(renderer), _sprites(renderer), _texts(renderer), _videos(renderer) {
@@ -88,6 +109,7 @@ void SdlRenderer::Draw(World& world) {
     Affine2 canvasToPixel = letterbox.canvasToPixel();
     MakeRequestedPictures(canvasToPixel);
     CollectDrawItems(world, _items);
+    AskForNewPictures(canvasToPixel);
     for (const DrawItem& item : _items) {
         Affine2 toPixel = canvasToPixel * item.toCanvas;
         switch (item.kind) {
@@ -136,10 +158,26 @@ void SdlRenderer::Clear(const Letterbox& letterbox) {
 
 void SdlRenderer::MakeRequestedPictures(const Affine2& canvasToPixel) {
     for (const auto& [sprite, size] : _requested)
-        _sprites.Get(sprite,
-                     std::max(size.x * canvasToPixel.scaleX(), size.y * canvasToPixel.scaleY()),
-                     _frame);
+        _sprites.Prepare(sprite,
+                         std::max(size.x * canvasToPixel.scaleX(), size.y * canvasToPixel.scaleY()),
+                         _frame);
     _requested.clear();
+    _sprites.TakePrepared(_frame);
+}
+
+// A screen's first frame may show many pictures not made yet: asked for together, they are
+// rasterised side by side while the frame waits for the first of them.
+void SdlRenderer::AskForNewPictures(const Affine2& canvasToPixel) {
+    for (const DrawItem& item : _items) {
+        if (item.kind != DrawItem::Kind::Image) continue;
+        const auto& image = static_cast<const Image&>(*item.component);
+        if (!image.sprite || ToSdl(image.color).a == 0) continue;
+        const Affine2 toPixel = canvasToPixel * item.toCanvas;
+        const float across = item.rect.width * toPixel.scaleX();
+        const float down = item.rect.height * toPixel.scaleY();
+        if (across != 0 && down != 0)
+            _sprites.Prepare(image.sprite, std::max(across, down), _frame);
+    }
 }
 
 void SdlRenderer::DrawImage(const DrawItem& item, const Affine2& toPixel) {
@@ -220,9 +258,12 @@ void SdlRenderer::DrawParticles(const DrawItem& item, const Affine2& toPixel) {
     for (const Particle& p : system.particles())
         largest = std::max(largest, p.size);
     float perUnit = std::max(toPixel.scaleX(), toPixel.scaleY());
+    const float raster = ParticleRaster(largest * perUnit);
     SDL_Texture* texture =
-        system.texture ? _sprites.Get(system.texture, largest * perUnit, _frame) : SoftDot();
+        system.texture ? _sprites.Get(system.texture, raster, _frame) : SoftDot();
     if (!texture) return;
+    // The next step up is made ahead, for an effect that grows into it.
+    if (system.texture) _sprites.Prepare(system.texture, ParticleRaster(raster * 1.2f), _frame);
     _vertices.clear();
     _mesh.indices.clear();
     static constexpr Vector2 kCorners[] = {

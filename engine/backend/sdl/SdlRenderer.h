@@ -18,10 +18,19 @@ class World;
 
 namespace eng::sdl {
 
+// Whether a window should be drawn by SDL's software renderer rather than through OpenGL:
+// with no GPU to drive (no render node in /dev/dri, as under Xvfb on a server), OpenGL is a
+// software rasteriser too, one that takes a few hundred milliseconds to start and whose
+// presents wait for a vertical sync that is not there. When so, the software renderer is also
+// told to blit straight into the window rather than through an OpenGL texture of its own. A
+// renderer named in SDL_RENDER_DRIVER is left to SDL.
+bool PreferSoftwareRenderer();
+
 // Draws a world into an SDL renderer (a window's or a software surface's, the same code):
 // the frame is cleared black, the canvas area gets the main camera's background colour, and
 // the draw list goes on top, letterboxed to the renderer's output size. Pictures asked for by
-// PreparePicture are made at the start of the next frame.
+// PreparePicture are rasterised off the frame, and their textures made at the start of the
+// frames after, one a frame.
 class SdlRenderer {
 public:
     explicit SdlRenderer(SDL_Renderer* renderer); // not owned
@@ -38,6 +47,7 @@ public:
 private:
     void Clear(const Letterbox& letterbox);
     void MakeRequestedPictures(const Affine2& canvasToPixel);
+    void AskForNewPictures(const Affine2& canvasToPixel);
     void DrawImage(const DrawItem& item, const Affine2& toPixel);
     void DrawText(const DrawItem& item, const Affine2& toPixel);
     void DrawParticles(const DrawItem& item, const Affine2& toPixel);

@@ -7,11 +7,17 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace eng::sdl {
 namespace {
 constexpr long kKeepFrames = 120;
+// Sizes of one held picture that stay however long they go undrawn: the few that different
+// screens show it at. More come from a size animation, whose in-between sizes may go.
+constexpr std::size_t kKeptSizes = 4;
 constexpr int kLargestSide = 4096;
+// At most this many pictures are rasterised at once, one core left to the frames.
+constexpr unsigned kRasterThreads = 4;
 // From about this many pixels a tint costs the software renderer more than multiplying it in.
 constexpr int kTintedInPixels = 512 * 512;
 
@@ -63,6 +69,72 @@ std::string Describe(const Sprite& sprite) {
     return sprite.path().empty() ? std::string("a picture") : "\"" + sprite.path() + "\"";
 }
 } // namespace
+
+PictureWorker::PictureWorker() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads = std::clamp(cores > 1 ? cores - 1 : 1, 1u, kRasterThreads);
+    for (unsigned i = 0; i < threads; ++i)
+        _threads.emplace_back([this] { Work(); });
+}
+
+PictureWorker::~PictureWorker() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _changed.notify_all();
+    for (std::thread& thread : _threads)
+        thread.join();
+}
+
+void PictureWorker::Ask(std::shared_ptr<Sprite> sprite, int side) {
+    {
+        std::lock_guard lock(_mutex);
+        _asked.push_back({std::move(sprite), side, nullptr});
+    }
+    _changed.notify_all();
+}
+
+bool PictureWorker::Take(Done& done) {
+    std::lock_guard lock(_mutex);
+    if (_done.empty()) return false;
+    done = std::move(_done.front());
+    _done.pop_front();
+    return true;
+}
+
+bool PictureWorker::Await(const Sprite& sprite, int side, Done& done) {
+    auto same = [&](const Done& d) { return d.sprite.get() == &sprite && d.side == side; };
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        auto it = std::find_if(_done.begin(), _done.end(), same);
+        if (it != _done.end()) {
+            done = std::move(*it);
+            _done.erase(it);
+            return true;
+        }
+        // Still asked, or under way (with others maybe): it comes, unless it was never asked.
+        if (std::none_of(_asked.begin(), _asked.end(), same) && _underWay == 0) return false;
+        _changed.wait(lock);
+    }
+}
+
+void PictureWorker::Work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _changed.wait(lock, [this] { return _stop || !_asked.empty(); });
+        if (_stop) return;
+        Done job = std::move(_asked.front());
+        _asked.pop_front();
+        ++_underWay;
+        lock.unlock();
+        job.pixels = SpriteTextures::Rasterise(*job.sprite, job.side);
+        lock.lock();
+        --_underWay;
+        _done.push_back(std::move(job));
+        _changed.notify_all();
+    }
+}
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer) : _renderer(renderer) {
     SDL_RendererInfo info;
@@ -127,32 +199,88 @@ void SpriteTextures::Tint(Variant& v, SDL_Color tint) {
     ++_tinted;
 }
 
-SpriteTextures::Variant* SpriteTextures::Find(const std::shared_ptr<Sprite>& sprite,
-                                              float pixelSize, long frame) {
+SpriteTextures::Entry* SpriteTextures::EntryFor(const std::shared_ptr<Sprite>& sprite) {
     if (!sprite || !sprite->source) return nullptr;
     Entry& e = _entries[sprite.get()];
     if (e.owner.lock() != sprite) {
         e = Entry{};
         e.owner = sprite;
     }
-    if (e.failed) return nullptr;
-    int side = sprite->format == Sprite::Format::Svg ? RasterSide(pixelSize) : 0;
-    auto it = std::find_if(e.variants.begin(), e.variants.end(),
-                           [&](const Variant& v) { return v.side == side; });
-    if (it == e.variants.end()) {
-        Variant made = Make(Rasterise(*sprite, side), side, frame);
-        if (!made.texture) {
-            Log::Error("Picture: cannot draw " + Describe(*sprite) + ": " + SDL_GetError());
-            e.failed = true;
-            e.variants.clear();
-            return nullptr;
-        }
-        ++_made;
-        e.variants.push_back(std::move(made));
-        it = std::prev(e.variants.end());
+    return e.failed ? nullptr : &e;
+}
+
+SpriteTextures::Variant* SpriteTextures::Add(Entry& e, const Sprite& sprite, SurfacePtr pixels,
+                                             int side, long frame) {
+    Variant made = Make(std::move(pixels), side, frame);
+    if (!made.texture) {
+        Log::Error("Picture: cannot draw " + Describe(sprite) + ": " + SDL_GetError());
+        e.failed = true;
+        e.variants.clear();
+        return nullptr;
     }
-    it->lastUsed = frame;
-    return &*it;
+    e.variants.push_back(std::move(made));
+    return &e.variants.back();
+}
+
+SpriteTextures::Variant* SpriteTextures::Find(const std::shared_ptr<Sprite>& sprite,
+                                              float pixelSize, long frame) {
+    Entry* e = EntryFor(sprite);
+    if (!e) return nullptr;
+    int side = sprite->format == Sprite::Format::Svg ? RasterSide(pixelSize) : 0;
+    auto it = std::find_if(e->variants.begin(), e->variants.end(),
+                           [&](const Variant& v) { return v.side == side; });
+    if (it != e->variants.end()) {
+        it->lastUsed = frame;
+        return &*it;
+    }
+    auto asked = std::find_if(e->preparing.begin(), e->preparing.end(),
+                              [&](const Entry::Asked& a) { return a.side == side; });
+    PictureWorker::Done done;
+    if (asked != e->preparing.end()) {
+        const bool ahead = asked->frame < frame;
+        e->preparing.erase(asked);
+        if (_worker.Await(*sprite, side, done)) {
+            Variant* v = Add(*e, *sprite, std::move(done.pixels), side, frame);
+            if (v) ++(ahead ? _prepared : _made);
+            return v;
+        }
+    }
+    Variant* v = Add(*e, *sprite, Rasterise(*sprite, side), side, frame);
+    if (v) ++_made;
+    return v;
+}
+
+void SpriteTextures::Prepare(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame) {
+    Entry* e = EntryFor(sprite);
+    if (!e) return;
+    if (sprite->format != Sprite::Format::Svg) {
+        Find(sprite, pixelSize, frame); // decoded once for every size: not worth a thread
+        return;
+    }
+    const int side = RasterSide(pixelSize);
+    for (Variant& v : e->variants) {
+        if (v.side == side) {
+            v.lastUsed = frame;
+            return;
+        }
+    }
+    if (std::any_of(e->preparing.begin(), e->preparing.end(),
+                    [&](const Entry::Asked& a) { return a.side == side; }))
+        return;
+    e->preparing.push_back({side, frame});
+    _worker.Ask(sprite, side);
+}
+
+void SpriteTextures::TakePrepared(long frame) {
+    PictureWorker::Done done;
+    if (!_worker.Take(done)) return;
+    auto it = _entries.find(done.sprite.get());
+    // Gone from the cache (swept, or drawn and made meanwhile): nothing to add.
+    if (it == _entries.end() || it->second.failed || it->second.owner.lock() != done.sprite ||
+        std::erase_if(it->second.preparing,
+                      [&](const Entry::Asked& a) { return a.side == done.side; }) == 0)
+        return;
+    if (Add(it->second, *done.sprite, std::move(done.pixels), done.side, frame)) ++_prepared;
 }
 
 SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pixelSize,
@@ -177,12 +305,13 @@ SDL_Texture* SpriteTextures::Get(const std::shared_ptr<Sprite>& sprite, float pi
 void SpriteTextures::Sweep(long frame) {
     std::erase_if(_entries, [](const auto& kv) { return kv.second.owner.expired(); });
     for (auto& [sprite, e] : _entries) {
-        long latest = 0;
-        for (const Variant& v : e.variants)
-            latest = std::max(latest, v.lastUsed);
-        std::erase_if(e.variants, [&](const Variant& v) {
-            return v.lastUsed < latest && v.lastUsed + kKeepFrames < frame;
-        });
+        std::sort(e.variants.begin(), e.variants.end(),
+                  [](const Variant& a, const Variant& b) { return a.lastUsed > b.lastUsed; });
+        auto spare = e.variants.begin() + std::min(e.variants.size(), kKeptSizes);
+        e.variants.erase(
+            std::remove_if(spare, e.variants.end(),
+                           [&](const Variant& v) { return v.lastUsed + kKeepFrames < frame; }),
+            e.variants.end());
     }
 }
 

@@ -5,10 +5,14 @@
 #include "engine/video/VideoPlayer.h"
 
 #include <SDL.h>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,12 +27,48 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// Rasterises pictures on threads of their own, the oldest asked first: a picture asked for
+// ahead of its showing costs the frames meanwhile nothing, and the many pictures a screen
+// shows in its first frame are made side by side. Only the pixels are made there: textures
+// belong to the renderer's thread. Finished pictures wait until taken; a picture still under
+// way when it is needed is waited for, not made twice.
+class PictureWorker {
+public:
+    PictureWorker();
+    ~PictureWorker(); // waits for the pictures under way, drops the rest
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    void Ask(std::shared_ptr<Sprite> sprite, int side);
+    struct Done {
+        std::shared_ptr<Sprite> sprite;
+        int side = 0;
+        SurfacePtr pixels; // null when the picture cannot be decoded
+    };
+    // A finished picture, the oldest first; false when none is.
+    bool Take(Done& done);
+    // The picture of `sprite` at `side` once made, when it was asked for and not taken yet;
+    // false when it was not asked for.
+    bool Await(const Sprite& sprite, int side, Done& done);
+
+private:
+    void Work();
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<Done> _asked, _done; // `_asked` without pixels yet
+    int _underWay = 0;              // taken from `_asked`, not yet in `_done`
+    bool _stop = false;
+    std::vector<std::thread> _threads; // last: started once the rest is ready
+};
+
 // Pictures made into textures of one renderer. SVGs are rasterised at the size they are
 // drawn, rounded up to a few sizes per octave so that a scale animation makes only a handful;
 // PNGs are decoded once. While anything holds a sprite (an object, a template's cached
-// picture) the scene may show it again, so the size it was drawn at last stays: a dialog
-// opened once more must not pay a full-screen rasterisation in that frame. Other sizes not
-// drawn for a while are let go, and everything of a sprite nobody holds.
+// picture) the scene may show it again, so the sizes it was drawn or prepared at last stay, a
+// few of them: a dialog opened once more, or another dialog showing the same picture at its
+// own size, must not pay a full-screen rasterisation in that frame. Older sizes not drawn for
+// a while are let go, and everything of a sprite nobody holds.
 //
 // The software renderer blends a tinted picture several times slower per pixel than a plain
 // one, which a full-screen overlay fading in and out pays every frame. There a large picture
@@ -44,13 +84,25 @@ public:
     // already, `tint` comes back white.
     SDL_Texture* Get(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame,
                      SDL_Color& tint);
+    // Has the picture made at `pixelSize` on the worker thread, for a screen that shows it
+    // later; drawn before it is ready, it is waited for.
+    void Prepare(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame);
+    // Makes the texture of one prepared picture whose pixels are ready, if any: one a frame,
+    // so that no frame pays for many uploads.
+    void TakePrepared(long frame);
     void Sweep(long frame);
-    // Textures made so far: a frame that adds to it paid for a decode.
+    // Textures rasterised for the frame that drew them so far (by itself, or beside others on
+    // the worker): a frame that adds to it paid for a decode.
     long made() const { return _made; }
+    // Textures made from pictures asked for in an earlier frame.
+    long prepared() const { return _prepared; }
     // Textures held now.
     std::size_t resident() const;
     // Times a tint was multiplied into a texture: a fade adds to it only every visible step.
     long tinted() const { return _tinted; }
+    // The picture's pixels, `side` pixels across its longer side (a PNG as it is); null when
+    // it cannot be decoded. Touches nothing but the sprite's bytes: any thread may call it.
+    static SurfacePtr Rasterise(const Sprite& sprite, int side);
 
 private:
     struct Variant {
@@ -64,9 +116,16 @@ private:
         std::weak_ptr<Sprite> owner;
         bool failed = false;
         std::vector<Variant> variants;
+        struct Asked {
+            int side;
+            long frame;
+        };
+        std::vector<Asked> preparing; // of the worker, not taken yet
     };
+    Entry* EntryFor(const std::shared_ptr<Sprite>& sprite);
     Variant* Find(const std::shared_ptr<Sprite>& sprite, float pixelSize, long frame);
-    SurfacePtr Rasterise(const Sprite& sprite, int side);
+    // Adds the variant made of `pixels`; null (the entry marked failed) when it cannot be made.
+    Variant* Add(Entry& e, const Sprite& sprite, SurfacePtr pixels, int side, long frame);
     Variant Make(SurfacePtr pixels, int side, long frame);
     void Tint(Variant& v, SDL_Color tint);
 
@@ -74,7 +133,9 @@ private:
     bool _software = false;
     std::unordered_map<const Sprite*, Entry> _entries;
     long _made = 0;
+    long _prepared = 0;
     long _tinted = 0;
+    PictureWorker _worker; // last: its threads end before the rest goes
 };
 
 // One texture per drawn text, in white (the colour is applied when drawing), remade when
