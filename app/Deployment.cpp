@@ -1,6 +1,8 @@
 #include "app/Deployment.h"
 
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/WebAddress.h"
 #include "services/AnalyticsSdkLayer.h"
 #include "services/LoginManager.h"
@@ -116,6 +118,18 @@ bool ApplyPlayerService(const util::SettingsFile& file) {
             taken = !settings.offline;
         }
     }
+    // The authorities https peers are checked against, for a service whose certificate no
+    // public one signed (a test lab's, a self-signed one).
+    if (auto ca = file.Get("service_ca_file")) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(*ca, error)) {
+            eng::Http::SetCaFile(*ca);
+        } else {
+            eng::Log::Error("Deployment settings: service_ca_file is not a file; the system's "
+                            "authorities stay");
+            taken = false;
+        }
+    }
     LoginManager::Configure(settings);
     return taken;
 }
@@ -158,7 +172,19 @@ bool ApplyWebLinks(const util::SettingsFile& file) {
 
 DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path,
                                           util::SettingsFile::IfMissing ifMissing) {
-    auto file = util::SettingsFile::Read(path, ifMissing);
+    return ApplyDeploymentSettings(std::vector{path}, ifMissing);
+}
+
+std::vector<std::filesystem::path> DeploymentSettingsFiles() {
+    constexpr const char* kName = "deployment.conf";
+    return {eng::Device::ConfigDirectory() / kName, eng::Device::DataDirectory() / kName};
+}
+
+DeploymentOutcome ApplyDeploymentSettings(const std::vector<std::filesystem::path>& paths,
+                                          util::SettingsFile::IfMissing ifMissing) {
+    util::SettingsFile file;
+    for (const auto& path : paths)
+        file.Overlay(util::SettingsFile::Read(path, ifMissing));
     if (!file.error.empty()) return {false, {}, file.error};
     for (const auto& problem : file.problems)
         eng::Log::Warning("Deployment settings: " + problem);
@@ -169,7 +195,8 @@ DeploymentOutcome ApplyDeploymentSettings(const std::filesystem::path& path,
                                   "analytics_url",    "signed_in_player",
                                   "terms_url_ko",     "terms_url_en",
                                   "privacy_url_ko",   "privacy_url_en",
-                                  "support_mail",     "allow_insecure_http"};
+                                  "support_mail",     "allow_insecure_http",
+                                  "service_ca_file"};
     for (const auto& [key, value] : file.values) {
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             eng::Log::Warning("Deployment settings: unknown key \"" + key + "\" ignored");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -28,6 +29,16 @@ struct DeploymentOutcome {
 DeploymentOutcome ApplyDeploymentSettings(
     const std::filesystem::path& file,
     util::SettingsFile::IfMissing ifMissing = util::SettingsFile::IfMissing::NoSettings);
+// The same for files read in order as one, a later file's setting winning over an earlier's.
+DeploymentOutcome ApplyDeploymentSettings(const std::vector<std::filesystem::path>& files,
+                                          util::SettingsFile::IfMissing ifMissing);
+
+// Where an installation's settings are looked for when none is named (--settings), in the
+// order ApplyDeploymentSettings reads them: the user's ($XDG_CONFIG_HOME/reefdash/
+// deployment.conf, or ~/.config/...), then the data folder's. The data folder's wins key by
+// key, being the more specific: it belongs to one data folder (one --data-dir), the user's
+// to all of them. Either may be absent.
+std::vector<std::filesystem::path> DeploymentSettingsFiles();
 
 // The player service's address from the command line, over the settings file's, under the
 // same plain-http rule as the last file applied; false (and nothing changes) for one that is

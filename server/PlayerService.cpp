@@ -1,36 +1,48 @@
 #include "server/PlayerService.h"
 
+#include "server/LogLine.h"
+
 #include <chrono>
+#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sys/socket.h>
+#include <stdexcept>
 #include <vector>
 
 namespace player_service {
 namespace {
 
-const char* const kOperations = R"(/player/(register|set_meta|get_meta)/?)";
-
 std::string ErrorBody(const std::string& message) {
     return nlohmann::json{{"success", false}, {"error", message}}.dump();
 }
 
-std::string OperationOf(const std::string& path) {
-    std::smatch match;
-    static const std::regex pattern(kOperations);
-    return std::regex_match(path, match, pattern) ? match[1].str() : "unknown";
+// The route a path names: an operation ("/player/<operation>/", the final slash optional), an
+// operator's page, or "unknown".
+std::string_view RouteOf(std::string_view path) {
+    for (std::string_view page : {"/healthz", "/readyz", "/metrics"})
+        if (path == page) return page.substr(1);
+    constexpr std::string_view kPrefix = "/player/";
+    if (path.substr(0, kPrefix.size()) != kPrefix) return "unknown";
+    path.remove_prefix(kPrefix.size());
+    if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    for (std::string_view operation : {"register", "set_meta", "get_meta"})
+        if (path == operation) return operation;
+    return "unknown";
+}
+
+bool IsOperation(std::string_view route) {
+    return route == "register" || route == "set_meta" || route == "get_meta";
 }
 
 // The named fields of a multipart form, checked against the limits; `error` is set instead
-// when the form cannot be used. The fields view the parts of the request.
+// when the form cannot be used. The fields view the request's.
 struct Form {
     std::vector<std::string_view> fields;
     int error_status = 0;
     std::string error;
 };
 
-Form ReadForm(const httplib::Request& request, std::initializer_list<const char*> names,
+Form ReadForm(const HttpRequest& request, std::initializer_list<const char*> names,
               const ServiceLimits& limits) {
     Form form;
     auto refuse = [&form](int status, std::string message) {
@@ -38,171 +50,200 @@ Form ReadForm(const httplib::Request& request, std::initializer_list<const char*
         form.error = std::move(message);
         return form;
     };
-    if (!request.is_multipart_form_data())
-        return refuse(400, "expected a multipart/form-data body");
-    if (request.files.size() > limits.max_fields)
+    if (request.fields.size() > limits.max_fields)
         return refuse(400, "more than " + std::to_string(limits.max_fields) + " form fields");
     form.fields.reserve(names.size());
     for (const char* name : names) {
-        const auto [first, last] = request.files.equal_range(name);
-        if (first == last) return refuse(400, std::string("missing field \"") + name + "\"");
-        if (std::next(first) != last)
-            return refuse(400, std::string("field \"") + name + "\" given twice");
-        const std::string& content = first->second.content;
+        const FormField* found = nullptr;
+        for (const FormField& field : request.fields) {
+            if (field.name != name) continue;
+            if (found) return refuse(400, std::string("field \"") + name + "\" given twice");
+            found = &field;
+        }
+        if (!found) return refuse(400, std::string("missing field \"") + name + "\"");
         const size_t limit =
             std::string_view(name) == "value" ? limits.max_value_bytes : limits.max_key_bytes;
-        if (content.size() > limit)
+        if (found->content.size() > limit)
             return refuse(413, std::string("field \"") + name + "\" longer than " +
                                    std::to_string(limit) + " bytes");
-        form.fields.push_back(content);
+        form.fields.push_back(found->content);
     }
     return form;
 }
 
-Reply Refuse(int status, const std::string& message) {
-    return {status, ErrorBody(message), "application/json", ""};
+// Why a request that could not be read in full is refused.
+std::pair<int, const char*> RefusalOf(RequestFault fault) {
+    switch (fault) {
+    case RequestFault::TooManyHeaders:
+        return {431, "too many request headers"};
+    case RequestFault::BodyTooLarge:
+        return {413, "request body too large"};
+    case RequestFault::NotMultipart:
+        return {400, "expected a multipart/form-data body"};
+    case RequestFault::Malformed:
+        return {400, "malformed request"};
+    case RequestFault::None:
+        break;
+    }
+    return {0, ""};
+}
+
+// The whole of a small file (a PEM certificate or key); empty `path`, empty text.
+std::string ReadSmallFile(const std::string& path, const char* what) {
+    if (path.empty()) return "";
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (!in.good() && !in.eof()) throw std::runtime_error(std::string("cannot read the ") + what);
+    if (text.empty())
+        throw std::runtime_error(std::string("the ") + what + " " + path +
+                                 " is empty or unreadable");
+    return text;
+}
+
+FrontConfig FrontConfigOf(const ServiceConfig& config) {
+    if (config.tls_cert_file.empty() != config.tls_key_file.empty())
+        throw std::runtime_error("TLS needs both a certificate and its key");
+    FrontConfig front;
+    front.bind = config.bind;
+    front.port = config.port;
+    front.threads = config.threads;
+    front.workers = config.workers;
+    front.listen_backlog = config.listen_backlog;
+    front.max_body_bytes = config.limits.max_body_bytes;
+    front.limits = config.connections;
+    front.tls_cert_pem = ReadSmallFile(config.tls_cert_file, "TLS certificate");
+    front.tls_key_pem = ReadSmallFile(config.tls_key_file, "TLS key");
+    front.error_log = [log = config.log](std::string_view line) {
+        if (log) log("http: " + std::string(line));
+    };
+    return front;
 }
 
 } // namespace
 
 PlayerService::PlayerService(ServiceConfig config)
-    : config_(std::move(config)), store_(config_.db_path) {
-    server_.set_tcp_nodelay(true);
-    server_.set_keep_alive_max_count(config_.keep_alive_requests);
-    server_.set_keep_alive_timeout(config_.keep_alive_seconds);
-    server_.set_payload_max_length(config_.limits.max_body_bytes);
-    const size_t threads = config_.threads;
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // The packaged library is compiled with a backlog of 5; the socket is kept here so that Bind
-    // can listen again with a deeper queue.
-    server_.set_socket_options([this](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        listen_socket_ = sock;
-    });
-
-    server_.Post(kOperations, [this](const httplib::Request& request, httplib::Response& response) {
-        Serve(request.matches[1].str(), request, response);
-    });
-    auto not_allowed = [this](const httplib::Request& request, httplib::Response& response) {
-        response.status = 405;
-        response.set_header("Allow", "POST");
-        response.set_content(ErrorBody("only POST is allowed"), "application/json");
-        Log(OperationOf(request.path), response.status, "");
-    };
-    server_.Get(kOperations, not_allowed);
-    server_.Put(kOperations, not_allowed);
-    server_.Patch(kOperations, not_allowed);
-    server_.Delete(kOperations, not_allowed);
-    server_.Options(kOperations, not_allowed);
-
-    // Refusals made by the library itself (no route, body too large, unreadable form).
-    server_.set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const std::string reason = response.status == 404   ? "unknown operation"
-                                       : response.status == 413 ? "request body too large"
-                                                                : "malformed request";
-            response.set_content(ErrorBody(reason), "application/json");
-            Log(OperationOf(request.path), response.status, "");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-}
+    : config_(std::move(config)), store_(OpenStore(config_.store)), cors_(config_.cors_origins),
+      register_limit_(config_.register_rate),
+      front_(FrontConfigOf(config_),
+             [this](const HttpRequest& request) { return Serve(request); }) {}
 
 int PlayerService::Bind() {
-    const int port = config_.port == 0
-                         ? server_.bind_to_any_port(config_.bind)
-                         : (server_.bind_to_port(config_.bind, config_.port) ? config_.port : -1);
-    if (port < 0) return -1;
-    if (::listen(listen_socket_, config_.listen_backlog) != 0) return -1;
+    std::string error;
+    const int port = front_.Start(error);
+    if (port < 0 && config_.log) config_.log(error);
     return port;
 }
 
 void PlayerService::Run() {
+    std::unique_lock lock(run_mutex_);
+    run_changed_.wait(lock, [this] { return stopped_; });
+}
+
+void PlayerService::Stop() {
+    front_.Stop();
     {
         std::lock_guard lock(run_mutex_);
-        if (stop_requested_) return;
-        running_ = true;
-    }
-    server_.listen_after_bind();
-    {
-        std::lock_guard lock(run_mutex_);
-        running_ = false;
+        stopped_ = true;
     }
     run_changed_.notify_all();
 }
 
-void PlayerService::Stop() {
-    stop_requested_ = true;
-    std::unique_lock lock(run_mutex_);
-    bool stopped = false;
-    while (running_) {
-        // The listener may not have started yet; stopping it before then would be lost.
-        if (!stopped && server_.is_running()) {
-            server_.stop();
-            stopped = true;
-        }
-        run_changed_.wait_for(lock, std::chrono::milliseconds(10));
-    }
+HttpReply PlayerService::Serve(const HttpRequest& request) {
+    const std::string_view route = RouteOf(request.path);
+    Reply reply = Route(route, request);
+    const auto latency = std::chrono::steady_clock::now() - request.started;
+    metrics_.Count(route, reply.status, latency);
+    if (config_.log)
+        config_.log(FormatRequestLog(
+            {std::chrono::system_clock::now(), route, reply.status, latency, reply.player}));
+    HttpReply http{reply.status, std::move(reply.body), std::move(reply.content_type),
+                   std::move(reply.headers)};
+    if (reply.status == 405)
+        http.headers.emplace_back("Allow", IsOperation(route) ? "POST" : "GET, HEAD");
+    cors_.AddHeaders(request, http);
+    return http;
 }
 
-void PlayerService::Serve(const std::string& operation, const httplib::Request& request,
-                          httplib::Response& response) {
-    Reply reply;
+PlayerService::Reply PlayerService::Route(std::string_view route, const HttpRequest& request) {
+    auto [refusal, reason] = RefusalOf(request.fault);
+    if (request.fault == RequestFault::TooManyHeaders) return Refuse(refusal, reason);
+    if (route == "unknown") return Refuse(404, "unknown operation");
+    if (!IsOperation(route)) {
+        if (request.method != "GET" && request.method != "HEAD")
+            return Refuse(405, "only GET is allowed");
+        if (route == "healthz") return {200, R"({"status":"alive"})", "application/json", ""};
+        if (route == "readyz") return Ready();
+        return {200, metrics_.Render(front_.InFlight()), "text/plain; version=0.0.4", ""};
+    }
+    if (cors_.IsPreflight(request)) return {204, "", "", ""};
+    if (request.method != "POST") return Refuse(405, "only POST is allowed");
+    if (refusal) return Refuse(refusal, reason);
+
     try {
-        reply = Dispatch(operation, request);
+        return Operate(route, request);
+    } catch (const StoreError&) {
+        metrics_.CountStoreError();
+        return Refuse(503, "the store is unavailable; nothing was stored");
     } catch (const std::exception&) {
-        reply = Refuse(500, "storage failure; nothing was stored");
+        return Refuse(500, "internal failure; nothing was stored");
     }
-    response.status = reply.status;
-    // Moved rather than copied through set_content: a stored value may be 256 KiB.
-    response.body = std::move(reply.body);
-    response.set_header("Content-Type", reply.content_type);
-    Log(operation, reply.status, reply.player);
 }
 
-Reply PlayerService::Dispatch(const std::string& operation, const httplib::Request& request) {
+PlayerService::Reply PlayerService::Ready() {
+    try {
+        store_->Health();
+        return {200, R"({"status":"ready"})", "application/json", ""};
+    } catch (const StoreError&) {
+        metrics_.CountStoreError();
+        return Refuse(503, "the store is unavailable");
+    }
+}
+
+PlayerService::Reply PlayerService::Operate(std::string_view operation,
+                                            const HttpRequest& request) {
     if (operation == "register") return Register(request);
     if (operation == "set_meta") return SetMeta(request);
     return GetMeta(request);
 }
 
-Reply PlayerService::Register(const httplib::Request& request) {
+PlayerService::Reply PlayerService::Refuse(int status, const std::string& message) {
+    return {status, ErrorBody(message), "application/json", ""};
+}
+
+PlayerService::Reply PlayerService::Register(const HttpRequest& request) {
     Form form = ReadForm(request, {"realm", "device_id"}, config_.limits);
     if (form.error_status) return Refuse(form.error_status, form.error);
     const std::string_view realm = form.fields[0];
     const std::string_view device_id = form.fields[1];
     if (realm.empty() || device_id.empty())
         return Refuse(400, "\"realm\" and \"device_id\" must not be empty");
-    Player player = store_.Register(realm, device_id);
+    if (const int wait = register_limit_.Take(request.client, RateLimiter::Clock::now())) {
+        Reply refused = Refuse(429, "too many registrations from this address");
+        refused.headers.emplace_back("Retry-After", std::to_string(wait));
+        return refused;
+    }
+    Player player = store_->Register(realm, device_id);
     nlohmann::json body{{"public_key", player.public_key},
                         {"private_key", player.private_key},
                         {"name", player.name}};
     return {200, body.dump(), "application/json", player.name};
 }
 
-Reply PlayerService::SetMeta(const httplib::Request& request) {
+PlayerService::Reply PlayerService::SetMeta(const HttpRequest& request) {
     Form form = ReadForm(request, {"private_key", "key", "value"}, config_.limits);
     if (form.error_status) return Refuse(form.error_status, form.error);
     if (form.fields[1].empty()) return Refuse(400, "\"key\" must not be empty");
-    auto player = store_.SetMeta(form.fields[0], form.fields[1], form.fields[2]);
+    auto player = store_->SetMeta(form.fields[0], form.fields[1], form.fields[2]);
     if (!player) return Refuse(403, "unknown private key");
     return {200, R"({"success":true})", "application/json", *player};
 }
 
-Reply PlayerService::GetMeta(const httplib::Request& request) {
+PlayerService::Reply PlayerService::GetMeta(const HttpRequest& request) {
     Form form = ReadForm(request, {"public_key", "key"}, config_.limits);
     if (form.error_status) return Refuse(form.error_status, form.error);
-    auto read = store_.GetMeta(form.fields[0], form.fields[1]);
+    auto read = store_->GetMeta(form.fields[0], form.fields[1]);
     if (!read) return Refuse(403, "unknown public key");
     return {200, std::move(read->value), "text/plain; charset=utf-8", read->player_name};
-}
-
-void PlayerService::Log(const std::string& operation, int status, const std::string& player) const {
-    if (!config_.log) return;
-    std::string line = operation + " " + std::to_string(status);
-    if (!player.empty()) line += " " + player;
-    config_.log(line);
 }
 
 } // namespace player_service

@@ -1,13 +1,18 @@
 #pragma once
 
-#include "server/PlayerStore.h"
+#include "server/Cors.h"
+#include "server/HttpFront.h"
+#include "server/Metrics.h"
+#include "server/RateLimit.h"
+#include "server/Store.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace player_service {
 
@@ -21,53 +26,59 @@ struct ServiceLimits {
 
 struct ServiceConfig {
     std::string bind = "127.0.0.1";
-    int port = 8484; // 0: any free port
-    std::string db_path;
+    int port = 8484;   // 0: any free port
+    std::string store; // a SQLite file or a PostgreSQL URI (OpenStore)
     ServiceLimits limits;
-    // Idle keep-alive connections each hold a pool thread, so the pool is sized well above the
-    // core count and idle connections are dropped quickly.
-    size_t threads = 64;
-    size_t keep_alive_requests = 1000;
-    time_t keep_alive_seconds = 2;
-    int listen_backlog = 512;
-    // One line per answered request: operation, status and, when known, the player name.
+    FrontLimits connections;
+    unsigned threads = 0;                     // event threads; 0: one per core
+    unsigned workers = FrontConfig{}.workers; // threads the requests are answered on
+    int listen_backlog = 1024;
+    // PEM files; both set: HTTPS only (GnuTLS, through the front's library).
+    std::string tls_cert_file;
+    std::string tls_key_file;
+    std::vector<std::string> cors_origins; // web origins allowed to call it (CorsPolicy)
+    RateLimitConfig register_rate;         // registrations per client address
+    // One line per answered request (FormatRequestLog), and the front's own complaints.
     std::function<void(const std::string&)> log;
-};
-
-struct Reply {
-    int status = 200;
-    std::string body;
-    std::string content_type;
-    std::string player; // for the log; empty when no player was identified
 };
 
 class PlayerService {
 public:
-    explicit PlayerService(ServiceConfig config); // opens the store; throws StoreError
-    // The bound port, or -1 when the address cannot be bound.
+    // Opens the store (throws StoreError) and reads the TLS files (throws std::runtime_error).
+    explicit PlayerService(ServiceConfig config);
+    // Starts serving; the bound port, or -1 when the address cannot be bound.
     int Bind();
-    // Serves until Stop(); returns after the in-flight requests are answered.
+    // Returns once Stop() has run.
     void Run();
     // From any thread but Run's: stops listening, lets in-flight requests finish, then returns.
     void Stop();
 
 private:
-    void Serve(const std::string& operation, const httplib::Request& request,
-               httplib::Response& response);
-    Reply Dispatch(const std::string& operation, const httplib::Request& request);
-    Reply Register(const httplib::Request& request);
-    Reply SetMeta(const httplib::Request& request);
-    Reply GetMeta(const httplib::Request& request);
-    void Log(const std::string& operation, int status, const std::string& player) const;
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::string content_type;
+        std::string player; // for the log; empty when no player was identified
+        std::vector<std::pair<std::string, std::string>> headers = {};
+    };
+    static Reply Refuse(int status, const std::string& message);
+    HttpReply Serve(const HttpRequest& request);
+    Reply Route(std::string_view route, const HttpRequest& request);
+    Reply Operate(std::string_view operation, const HttpRequest& request);
+    Reply Ready();
+    Reply Register(const HttpRequest& request);
+    Reply SetMeta(const HttpRequest& request);
+    Reply GetMeta(const HttpRequest& request);
 
     ServiceConfig config_;
-    PlayerStore store_;
-    httplib::Server server_;
-    int listen_socket_ = -1;
-    std::atomic<bool> stop_requested_ = false;
+    std::unique_ptr<Store> store_;
+    CorsPolicy cors_;
+    RateLimiter register_limit_;
+    Metrics metrics_;
+    HttpFront front_;
     std::mutex run_mutex_;
     std::condition_variable run_changed_;
-    bool running_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace player_service

@@ -1,10 +1,11 @@
-// Requests per second of the player service on loopback, each beside a bare server of the same
-// HTTP library and pool size that answers every POST with a fixed body. The same form goes to
-// both, so the gap is what the service itself adds: form checks, hashing, SQLite and the log
-// line. Every client thread holds one keep-alive connection. "req_per_s" is the library's rate;
-// "vs_bare" is ours over the bare run just before, both as requests over the run's wall time.
+// Requests per second of the player service on loopback, each beside a bare server: the same
+// front (HttpFront) with the same settings, answering every request with a fixed body. The same
+// form goes to both, so the gap is what the service itself adds: form checks, hashing, SQLite and
+// the log line. Every client thread holds one keep-alive connection. "req_per_s" is the library's
+// rate; "vs_bare" is ours over the bare run just before, both as requests over the run's wall time.
 #include "server/LogLine.h"
 #include "server/PlayerService.h"
+#include "server/SqliteStore.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <httplib.h>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -76,14 +78,14 @@ public:
 
 private:
     Servers() {
-        player_service::PlayerStore::ConfigureSqlite(); // as the service's own binary does
+        player_service::SqliteStore::ConfigureSqlite(); // as the service's own binary does
         // The service's own binary writes one line per request to stderr; this writes the same
         // lines the same way into the void so the figures carry that cost.
         log_sink_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (log_sink_ < 0) std::abort();
         ServiceConfig config;
         config.port = 0;
-        config.db_path = (dir_ / "players.sqlite").string();
+        config.store = (dir_ / "players.sqlite").string();
         config.log = [this](const std::string& line) {
             player_service::WriteLogLine(log_sink_, "player-service: ", line);
         };
@@ -92,28 +94,25 @@ private:
         if (ours_port_ <= 0) std::abort();
         ours_runner_ = std::thread([this] { ours_->Run(); });
 
-        bare_.set_tcp_nodelay(true);
-        bare_.set_keep_alive_max_count(config.keep_alive_requests);
-        bare_.set_keep_alive_timeout(config.keep_alive_seconds);
-        const size_t threads = config.threads;
-        bare_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        bare_.Post(".*", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(R"({"success":true})", "application/json");
+        // The same front with the same settings, answering every request with a fixed body.
+        player_service::FrontConfig bare_config;
+        bare_config.port = 0;
+        bare_config.threads = config.threads;
+        bare_config.workers = config.workers;
+        bare_config.limits = config.connections;
+        bare_ = std::make_unique<
+            player_service::HttpFront>(bare_config, [](const player_service::HttpRequest&) {
+            return player_service::HttpReply{200, R"({"success":true})", "application/json", {}};
         });
-        // The same deeper accept queue as the service, so that 16 clients connecting at once
-        // are not held back by the library's built-in backlog of 5.
-        int bare_socket = -1;
-        bare_.set_socket_options([&bare_socket](socket_t sock) { bare_socket = sock; });
-        bare_port_ = bare_.bind_to_any_port("127.0.0.1");
-        if (bare_port_ <= 0 || ::listen(bare_socket, config.listen_backlog) != 0) std::abort();
-        bare_runner_ = std::thread([this] { bare_.listen_after_bind(); });
+        std::string error;
+        bare_port_ = bare_->Start(error);
+        if (bare_port_ <= 0) std::abort();
     }
     ~Servers() {
         ours_->Stop();
         ours_runner_.join();
         ours_.reset();
-        bare_.stop();
-        bare_runner_.join();
+        bare_->Stop();
         ::close(log_sink_);
     }
 
@@ -122,8 +121,7 @@ private:
     std::unique_ptr<PlayerService> ours_;
     std::thread ours_runner_;
     int ours_port_ = -1;
-    httplib::Server bare_;
-    std::thread bare_runner_;
+    std::unique_ptr<player_service::HttpFront> bare_;
     int bare_port_ = -1;
 };
 

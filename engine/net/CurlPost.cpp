@@ -7,7 +7,21 @@ namespace {
 // Both trivially destructible, so they still serve holders that go at exit.
 constinit std::mutex g_usersMutex;
 constinit int g_users = 0;
+
+// Set at start-up and read by each request, on whichever thread it is prepared.
+std::mutex g_caMutex;
+std::string g_caFile;
+
+std::string CaFile() {
+    std::lock_guard lock(g_caMutex);
+    return g_caFile;
+}
 } // namespace
+
+void SetCaFile(std::string pemFile) {
+    std::lock_guard lock(g_caMutex);
+    g_caFile = std::move(pemFile);
+}
 
 CurlUser::CurlUser() {
     std::lock_guard lock(g_usersMutex);
@@ -59,11 +73,13 @@ bool CurlPost::Prepare(const std::string& url, Http::Millis connect, Http::Milli
     _tooLarge = false;
     _errorText[0] = '\0';
     CURL* e = _easy;
+    const std::string ca = CaFile(); // curl copies it
     return curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
            curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
            curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+           (ca.empty() || curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK) &&
            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count())) ==
                CURLE_OK &&
@@ -90,3 +106,9 @@ HttpResponse CurlPost::Finish(CURLcode code) {
 }
 
 } // namespace eng::net
+
+namespace eng {
+void Http::SetCaFile(std::string pemFile) {
+    net::SetCaFile(std::move(pemFile));
+}
+} // namespace eng

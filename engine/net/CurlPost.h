@@ -32,6 +32,10 @@ using CurlHeaders = std::unique_ptr<curl_slist, CurlHeadersFree>;
 // before sending a larger body. Null when curl cannot make the list.
 CurlHeaders MakeHeaders(std::initializer_list<const char*> lines);
 
+// The authorities every request prepared afterwards verifies https peers against (empty: the
+// system's); behind Http::SetCaFile.
+void SetCaFile(std::string pemFile);
+
 // One easy handle for one POST at a time. Prepared again for the next request it keeps its
 // connections, so a second request to the same host needs no new one.
 class CurlPost {

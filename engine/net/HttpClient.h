@@ -65,6 +65,9 @@ public:
     static void Poll();
     // Applies to requests started afterwards.
     static void SetTimeouts(Millis connect, Millis total);
+    // The PEM file of the authorities https peers are verified against, instead of the
+    // system's (empty: the system's), for requests started afterwards; any thread.
+    static void SetCaFile(std::string pemFile);
     // Fails whatever is still in flight and releases curl; a later request starts it again.
     static void Shutdown();
 

@@ -1,5 +1,9 @@
 #include "server/LogLine.h"
 
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -48,6 +52,71 @@ TEST(LogLineTest, ConcurrentLinesArriveWholeThroughAPipe) {
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(counts["player-service: set_meta 200 player-" + std::string(8, char('a' + t))],
                   kLinesEach);
+}
+
+TEST(LogLineTest, ARequestLineHasTimeRouteStatusLatencyAndPlayerOnly) {
+    using namespace std::chrono;
+    const auto time = system_clock::time_point(seconds(1798243200) + milliseconds(7));
+    struct Case {
+        RequestLog request;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{time, "register", 200, microseconds(1234), "player-0a1b2c3d"},
+         "time=2026-12-26T00:00:00.007Z route=register status=200 ms=1.234 player=player-0a1b2c3d"},
+        {{time + hours(25), "unknown", 404, nanoseconds(500), ""},
+         "time=2026-12-27T01:00:00.007Z route=unknown status=404 ms=0.001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatRequestLog(c.request), c.line);
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The log file stays under its bound plus one older file, and a line is never split between
+// the two.
+TEST(LogLineTest, AFileLogRotatesPastItsSizeAndKeepsOneOlderFile) {
+    testing_support::TempDir dir("reefdash-log-test");
+    const auto path = dir.path() / "service.log";
+    {
+        LogSink sink(path.string(), 1000);
+        for (int i = 0; i < 200; ++i)
+            sink.Write("line " + std::string(40, char('a' + i % 26)));
+    }
+    const std::string current = ReadWhole(path);
+    const std::string older = ReadWhole(path.string() + ".1");
+    EXPECT_LE(current.size(), 1000u);
+    EXPECT_LE(older.size(), 1000u);
+    EXPECT_GT(older.size(), 900u);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".2"));
+    for (const std::string& text : {current, older}) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.size(), 45u) << line;
+    }
+    // The newest line is the last one written.
+    EXPECT_EQ(current.substr(current.size() - 46),
+              "line " + std::string(40, char('a' + 199 % 26)) + "\n");
+}
+
+TEST(LogLineTest, ReopenFollowsAFileMovedAway) {
+    testing_support::TempDir dir("reefdash-log-test");
+    const auto path = dir.path() / "service.log";
+    LogSink sink(path.string(), 1 << 20);
+    sink.Write("before");
+    std::filesystem::rename(path, dir.path() / "moved.log");
+    sink.Write("still to the moved file");
+    sink.Reopen();
+    sink.Write("after");
+    EXPECT_EQ(ReadWhole(dir.path() / "moved.log"), "before\nstill to the moved file\n");
+    EXPECT_EQ(ReadWhole(path), "after\n");
+}
+
+TEST(LogLineTest, ALogFileThatCannotBeOpenedIsReported) {
+    EXPECT_THROW(LogSink("/nonexistent-folder/service.log", 1000), std::runtime_error);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "server/PlayerService.h"
 
+#include "server/tests/support/StoreUnderTest.h"
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -19,8 +24,8 @@ struct Account {
     std::string name;
 };
 
-// One service on a free loopback port, over a database file that outlives restarts.
-class PlayerServiceTest : public ::testing::Test {
+// One service on a free loopback port, over a store of each kind that outlives restarts.
+class PlayerServiceTest : public ::testing::TestWithParam<player_service_testing::StoreKind> {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -38,7 +43,7 @@ protected:
     void Start() {
         ServiceConfig config;
         config.port = 0;
-        config.db_path = (dir_ / "players.sqlite").string();
+        config.store = where_.spec();
         config.log = [this](const std::string& line) {
             std::lock_guard lock(log_mutex_);
             log_.push_back(line);
@@ -90,6 +95,7 @@ protected:
     }
 
     std::filesystem::path dir_;
+    player_service_testing::StoreUnderTest where_{GetParam()}; // outlives restarts
     std::unique_ptr<PlayerService> service_;
     std::thread runner_;
     int port_ = 0;
@@ -101,7 +107,7 @@ bool IsHex(const std::string& text, size_t length) {
     return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-TEST_F(PlayerServiceTest, RegisterGivesOneStablePlayerPerRealmAndDevice) {
+TEST_P(PlayerServiceTest, RegisterGivesOneStablePlayerPerRealmAndDevice) {
     Account first = Register("device-a");
     EXPECT_TRUE(IsHex(first.public_key, 32));
     EXPECT_TRUE(IsHex(first.private_key, 32));
@@ -121,7 +127,7 @@ TEST_F(PlayerServiceTest, RegisterGivesOneStablePlayerPerRealmAndDevice) {
     }
 }
 
-TEST_F(PlayerServiceTest, StoredValuesComeBackExactlyAndStayPerPlayer) {
+TEST_P(PlayerServiceTest, StoredValuesComeBackExactlyAndStayPerPlayer) {
     Account a = Register("device-a");
     Account b = Register("device-b");
     const std::string payload = "{\"BestScore\":42.0,\"name\":\"상어 🦈\"}\r\n\t";
@@ -138,13 +144,13 @@ TEST_F(PlayerServiceTest, StoredValuesComeBackExactlyAndStayPerPlayer) {
     EXPECT_EQ(GetMeta(a, "reefdash/userinfo"), "{}");
 }
 
-TEST_F(PlayerServiceTest, OperationsAreAlsoFoundWithoutTheFinalSlash) {
+TEST_P(PlayerServiceTest, OperationsAreAlsoFoundWithoutTheFinalSlash) {
     auto result = Post("/player/register", {{"realm", "r"}, {"device_id", "d"}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
 }
 
-TEST_F(PlayerServiceTest, WrongKeysAreRefusedAndStoreNothing) {
+TEST_P(PlayerServiceTest, WrongKeysAreRefusedAndStoreNothing) {
     Account a = Register("device-a");
     Account b = Register("device-b");
     std::string near_miss = a.private_key;
@@ -168,7 +174,7 @@ TEST_F(PlayerServiceTest, WrongKeysAreRefusedAndStoreNothing) {
     }
 }
 
-TEST_F(PlayerServiceTest, MalformedOrOversizedRequestsAreRefusedAndStoreNothing) {
+TEST_P(PlayerServiceTest, MalformedOrOversizedRequestsAreRefusedAndStoreNothing) {
     Account a = Register("device-a");
     const std::string& key = a.private_key;
     struct Case {
@@ -234,7 +240,7 @@ TEST_F(PlayerServiceTest, MalformedOrOversizedRequestsAreRefusedAndStoreNothing)
     EXPECT_EQ(GetMeta(a, "k"), "");
 }
 
-TEST_F(PlayerServiceTest, OtherMethodsThanPostAreNotAllowed) {
+TEST_P(PlayerServiceTest, OtherMethodsThanPostAreNotAllowed) {
     auto get = Client().Get("/player/get_meta/");
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 405);
@@ -244,7 +250,7 @@ TEST_F(PlayerServiceTest, OtherMethodsThanPostAreNotAllowed) {
     EXPECT_EQ(put->status, 405);
 }
 
-TEST_F(PlayerServiceTest, PlayersAndValuesSurviveARestart) {
+TEST_P(PlayerServiceTest, PlayersAndValuesSurviveARestart) {
     Account before = Register("device-a");
     ASSERT_EQ(SetMeta(before.private_key, "reefdash/int_data", "{\"a@b\":3}")->status, 200);
     Restart();
@@ -254,7 +260,7 @@ TEST_F(PlayerServiceTest, PlayersAndValuesSurviveARestart) {
     EXPECT_EQ(GetMeta(after, "reefdash/int_data"), "{\"a@b\":3}");
 }
 
-TEST_F(PlayerServiceTest, StoppingWhileWritesAreInFlightLosesNoAcknowledgedWrite) {
+TEST_P(PlayerServiceTest, StoppingWhileWritesAreInFlightLosesNoAcknowledgedWrite) {
     Account a = Register("device-a");
     constexpr int kWriters = 16;
     constexpr int kWritesEach = 40;
@@ -291,7 +297,7 @@ TEST_F(PlayerServiceTest, StoppingWhileWritesAreInFlightLosesNoAcknowledgedWrite
     EXPECT_LT(count, size_t{kWriters * kWritesEach}); // the stop came while writes went on
 }
 
-TEST_F(PlayerServiceTest, LogNamesOperationStatusAndPlayerButNoSecret) {
+TEST_P(PlayerServiceTest, LogNamesOperationStatusAndPlayerButNoSecret) {
     const std::string device = "device-0f3c9a";
     Account a = Register(device);
     ASSERT_EQ(SetMeta(a.private_key, "k", "v")->status, 200);
@@ -301,27 +307,39 @@ TEST_F(PlayerServiceTest, LogNamesOperationStatusAndPlayerButNoSecret) {
 
     auto lines = LogLines();
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "register 200 " + a.name);
-    EXPECT_EQ(lines[1], "set_meta 200 " + a.name);
-    EXPECT_EQ(lines[2], "get_meta 200 " + a.name);
-    EXPECT_EQ(lines[3], "set_meta 403");
-    EXPECT_EQ(lines[4], "unknown 404");
+    // The lines carry their time and latency, so they are matched rather than compared.
+    const std::string time = R"(time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+    const std::string latency = R"( ms=\d+\.\d{3})";
+    const std::string player = " player=" + a.name;
+    const std::vector<std::string> expected = {
+        time + "route=register status=200" + latency + player,
+        time + "route=set_meta status=200" + latency + player,
+        time + "route=get_meta status=200" + latency + player,
+        time + "route=set_meta status=403" + latency,
+        time + "route=unknown status=404" + latency,
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
     for (const std::string& line : lines) {
         for (const std::string& secret : {device, a.public_key, a.private_key})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
 }
 
-TEST_F(PlayerServiceTest, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
-    const std::string path = (dir_ / "notes.txt").string();
+TEST(PlayerServiceStartTest, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
+    testing_support::TempDir dir("player-service-test");
+    const std::string path = (dir / "notes.txt").string();
     const std::string text(8192, 'n');
     { std::ofstream(path) << text; }
     ServiceConfig config;
-    config.db_path = path;
+    config.store = path;
     EXPECT_THROW(PlayerService{config}, StoreError);
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerServiceTest, player_service_testing::kBothStores,
+                         player_service_testing::StoreKindName);
 
 } // namespace
 } // namespace player_service

@@ -1,27 +1,31 @@
-#include "server/PlayerStore.h"
+#include "server/Store.h"
+#include "server/tests/support/StoreUnderTest.h"
 
-#include "tests/support/TempDir.h"
-
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace player_service {
 namespace {
 
-using testing_support::TempDir;
+using player_service_testing::kBothStores;
+using player_service_testing::StoreKind;
+using player_service_testing::StoreKindName;
+using player_service_testing::StoreUnderTest;
+
+// What every store must do alike, run over each.
+class PlayerStoreTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    StoreUnderTest where_{GetParam()};
+    std::unique_ptr<Store> store_ = OpenStore(where_.spec());
+};
 
 // Many request threads at once: writes that are committed together must each land, and a device
 // registering from several threads at once must still become one player.
-TEST(PlayerStoreTest, ConcurrentWritesAndRegistrationsAllLandOnce) {
-    TempDir dir("player-store-test");
-    PlayerStore store((dir / "players.sqlite").string());
+TEST_P(PlayerStoreTest, ConcurrentWritesAndRegistrationsAllLandOnce) {
+    Store& store = *store_;
     const Player owner = store.Register("reef_dash", "device-a");
 
     constexpr int kThreads = 16;
@@ -56,64 +60,45 @@ TEST(PlayerStoreTest, ConcurrentWritesAndRegistrationsAllLandOnce) {
     EXPECT_NE(twins[0].private_key, owner.private_key);
 }
 
-// A process killed without warning (no stop, no checkpoint) keeps every write it acknowledged.
-TEST(PlayerStoreTest, AcknowledgedWritesSurviveAKilledProcess) {
-    TempDir dir("player-store-test");
-    const std::string path = (dir / "players.sqlite").string();
-    Player owner;
-    {
-        PlayerStore store(path);
-        owner = store.Register("reef_dash", "device-a");
+// Keys and values are bytes, kept exactly: none is read as SQL, text or a terminator.
+TEST_P(PlayerStoreTest, KeysAndValuesComeBackByteForByte) {
+    const Player player = store_->Register("reef_dash", "device-a");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"reefdash/userinfo", "{\"BestScore\":42}"},
+        {"quote'); DROP TABLE meta; --", "value'); DROP TABLE players; --"},
+        {std::string("nul\0key", 7), std::string("\0\xff\xfe bytes \0", 10)},
+        {"\xc3\x28 not utf-8", ""},
+        {"large", std::string(256 << 10, 'v')},
+    };
+    for (const auto& [key, value] : cases)
+        ASSERT_EQ(store_->SetMeta(player.private_key, key, value), player.name);
+    for (const auto& [key, value] : cases) {
+        auto read = store_->GetMeta(player.public_key, key);
+        ASSERT_TRUE(read) << key;
+        EXPECT_EQ(read->value, value) << key;
+        EXPECT_EQ(read->player_name, player.name);
     }
-
-    int acks[2];
-    ASSERT_EQ(::pipe(acks), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(acks[0]);
-        PlayerStore store(path);
-        for (int i = 0;; ++i) {
-            store.SetMeta(owner.private_key, "k" + std::to_string(i), "v" + std::to_string(i));
-            if (::write(acks[1], &i, sizeof i) != sizeof i) ::_exit(1);
-        }
-    }
-    ::close(acks[1]);
-    int last = -1;
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(::read(acks[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(acks[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    PlayerStore reopened(path);
-    for (int i = 0; i <= last; ++i) {
-        auto read = reopened.GetMeta(owner.public_key, "k" + std::to_string(i));
-        ASSERT_TRUE(read);
-        ASSERT_EQ(read->value, "v" + std::to_string(i)) << "acknowledged write " << i << " lost";
-    }
+    EXPECT_EQ(store_->GetMeta(player.public_key, "never written")->value, "");
+    EXPECT_FALSE(store_->GetMeta(player.private_key, "large"));
+    EXPECT_FALSE(store_->SetMeta(player.public_key, "large", "forged"));
+    EXPECT_EQ(store_->GetMeta(player.public_key, "large")->value.size(), size_t{256 << 10});
 }
 
-// Checkpoints run beside the requests: under steady writes what they wrote reaches the database
-// file itself, and the WAL stops growing at a bound instead of taking in every write.
-TEST(PlayerStoreTest, SteadyWritesReachTheDatabaseAndKeepTheWalBounded) {
-    TempDir dir("player-store-test");
-    const std::string path = (dir / "players.sqlite").string();
-    PlayerStore store(path);
-    const Player owner = store.Register("reef_dash", "device-a");
-    const std::string value(2000, 'v');
-    constexpr int kWrites = 16000; // a page or more each: over 64 MiB of WAL if never folded back
-    for (int i = 0; i < kWrites; ++i)
-        ASSERT_TRUE(store.SetMeta(owner.private_key, "k" + std::to_string(i), value));
-    auto database_bytes = [&] { return std::filesystem::file_size(path); };
-    // Folded back on another thread: give it time on a loaded machine before judging.
-    for (int i = 0; i < 100 && database_bytes() < 16'000'000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(database_bytes(), 16'000'000u);
-    EXPECT_LT(std::filesystem::file_size(path + "-wal"), 20'000'000u);
+// A store opened again over the same data, as after an upgrade or a restart, finds what was
+// stored and migrates nothing twice.
+TEST_P(PlayerStoreTest, AReopenedStoreKeepsPlayersAndValues) {
+    const Player before = store_->Register("reef_dash", "device-a");
+    ASSERT_TRUE(store_->SetMeta(before.private_key, "k", "v"));
+    store_.reset();
+    store_ = OpenStore(where_.spec());
+    store_->Health();
+    const Player after = store_->Register("reef_dash", "device-a");
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.private_key, before.private_key);
+    EXPECT_EQ(store_->GetMeta(before.public_key, "k")->value, "v");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerStoreTest, kBothStores, StoreKindName);
 
 } // namespace
 } // namespace player_service

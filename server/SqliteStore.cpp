@@ -1,66 +1,21 @@
-#include "server/PlayerStore.h"
+#include "server/SqliteStore.h"
 
 #include "server/LogLine.h"
+#include "server/Migrations.h"
+#include "server/NewPlayer.h"
 #include "server/Secrets.h"
+#include "server/SqliteConnection.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <sqlite3.h>
-#include <sys/stat.h>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace player_service {
 
-// One SQLite connection with its statements prepared once: parsing the SQL on every request cost
-// more than running it. Used by one thread at a time, hence without SQLite's own mutex.
-class SqliteConnection {
-public:
-    SqliteConnection(const std::string& path, int flags) {
-        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
-            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw StoreError("cannot open " + path + ": " + message);
-        }
-        sqlite3_busy_timeout(db_, 5000);
-    }
-    ~SqliteConnection() {
-        for (auto& [sql, statement] : statements_)
-            sqlite3_finalize(statement);
-        sqlite3_close(db_);
-    }
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-
-    sqlite3* Handle() const { return db_; }
-    void Exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw StoreError(sqlite3_errmsg(db_));
-    }
-    // Cached by the address of the SQL text, which is always one of the constants below.
-    sqlite3_stmt* Prepared(const char* sql) {
-        auto found = statements_.find(sql);
-        if (found != statements_.end()) return found->second;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-            SQLITE_OK)
-            throw StoreError(sqlite3_errmsg(db_));
-        statements_.emplace(sql, statement);
-        return statement;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
-};
-
 namespace {
 
-constexpr size_t kKeyBytes = 16; // 128-bit keys
-constexpr size_t kNameBytes = 4;
-constexpr int kNameAttempts = 8;
 constexpr auto kPollWaitLimit = std::chrono::microseconds(50);
 
 constexpr const char* kFindDevice =
@@ -76,6 +31,8 @@ constexpr const char* kUpsertMeta =
 constexpr const char* kReadMeta =
     "SELECT players.id, players.name, players.public_key, meta.value FROM players"
     " LEFT JOIN meta ON meta.player_id = players.id AND meta.key = ? WHERE public_hash = ?";
+constexpr const char* kHealth = "SELECT 1 FROM players LIMIT 1";
+constexpr const char* kSchemaVersion = "PRAGMA user_version";
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
@@ -148,20 +105,43 @@ private:
     bool done_ = false;
 };
 
-std::string DeviceHash(std::string_view realm, std::string_view device_id) {
-    // Length-prefixed so that no realm/device split can collide with another.
-    std::string joined = std::to_string(realm.size()) + ":";
-    joined.append(realm);
-    joined.append(device_id);
-    return Sha256(joined);
+// The schema, version by version (see Migrations.h). Databases made before versions were
+// recorded have version 0 and already hold the tables of version 1.
+constexpr const char* kSchemaSteps[] = {
+    // 1: players and their values.
+    "CREATE TABLE IF NOT EXISTS players("
+    "id INTEGER PRIMARY KEY, device_hash BLOB NOT NULL UNIQUE, name TEXT NOT NULL UNIQUE,"
+    "public_key BLOB NOT NULL, private_key BLOB NOT NULL,"
+    "public_hash BLOB NOT NULL UNIQUE, private_hash BLOB NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS meta("
+    "player_id INTEGER NOT NULL REFERENCES players(id), key BLOB NOT NULL,"
+    "value BLOB NOT NULL, PRIMARY KEY(player_id, key)) WITHOUT ROWID",
+};
+
+// In one write transaction, so that a process opening the file meanwhile waits, then finds the
+// schema done; the version is read inside it for the same reason.
+void Migrate(SqliteConnection& writer) {
+    Transaction transaction(writer);
+    long long found = 0;
+    {
+        Statement version(writer, kSchemaVersion);
+        if (version.Step()) found = version.Int(0);
+    }
+    const auto steps = StepsFrom(found, kSchemaSteps, "SQLite");
+    if (steps.empty()) return;
+    for (const char* step : steps)
+        writer.Exec(step);
+    const std::string record = "PRAGMA user_version=" + std::to_string(std::size(kSchemaSteps));
+    writer.Exec(record.c_str());
+    transaction.Commit();
 }
 
 } // namespace
 
 // A reading connection for the length of one call, opened on first need and kept for the next.
-class PlayerStore::ReaderLease {
+class SqliteStore::ReaderLease {
 public:
-    explicit ReaderLease(PlayerStore& store) : store_(store) {
+    explicit ReaderLease(SqliteStore& store) : store_(store) {
         {
             std::lock_guard lock(store_.readers_mutex_);
             if (!store_.idle_readers_.empty()) {
@@ -182,7 +162,7 @@ public:
     SqliteConnection& operator*() const { return *connection_; }
 
 private:
-    PlayerStore& store_;
+    SqliteStore& store_;
     std::unique_ptr<SqliteConnection> connection_;
 };
 
@@ -192,7 +172,7 @@ private:
 // only starts over once a checkpoint has caught up with the writer, which one running beside
 // steady writes never quite does; so at a few times that length the writer waits for the one
 // running, if any, and folds back the rest itself, which then is little.
-class PlayerStore::Checkpointer {
+class SqliteStore::Checkpointer {
 public:
     // The connection keeps SQLite's default synchronous=FULL, under which a checkpoint syncs as
     // under NORMAL: the WAL before, the database after.
@@ -278,37 +258,28 @@ private:
     std::thread thread_;
 };
 
-void PlayerStore::ConfigureSqlite() {
+void SqliteStore::ConfigureSqlite() {
     // SQLite counts every allocation under one process-wide mutex, on which all request threads
     // then queue; nothing reads the counts.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
-PlayerStore::PlayerStore(const std::string& path)
-    : path_(path), writer_(std::make_unique<SqliteConnection>(path, SQLITE_OPEN_READWRITE |
-                                                                        SQLITE_OPEN_CREATE)) {
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+    MakeSqliteFilesPrivate(path);
+    writer_ = std::make_unique<SqliteConnection>(path, SQLITE_OPEN_READWRITE);
     writer_->Exec("PRAGMA journal_mode=WAL");
     // In WAL mode a commit is written to the log before it is acknowledged and synced at each
     // checkpoint: a crash or kill of the process loses nothing; only a power cut or a kernel crash
     // may undo the latest commits, never corrupt the file.
     writer_->Exec("PRAGMA synchronous=NORMAL");
     writer_->Exec("PRAGMA foreign_keys=ON");
-    writer_->Exec(
-        "CREATE TABLE IF NOT EXISTS players("
-        "id INTEGER PRIMARY KEY, device_hash BLOB NOT NULL UNIQUE, name TEXT NOT NULL UNIQUE,"
-        "public_key BLOB NOT NULL, private_key BLOB NOT NULL,"
-        "public_hash BLOB NOT NULL UNIQUE, private_hash BLOB NOT NULL UNIQUE)");
-    writer_->Exec("CREATE TABLE IF NOT EXISTS meta("
-                  "player_id INTEGER NOT NULL REFERENCES players(id), key BLOB NOT NULL,"
-                  "value BLOB NOT NULL, PRIMARY KEY(player_id, key)) WITHOUT ROWID");
-    // The file holds every player's keys; its journal files inherit this mode.
-    ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    Migrate(*writer_);
     checkpointer_ = std::make_unique<Checkpointer>(path);
     // Replaces SQLite's own checkpoint on commit, which would run on the request's thread.
     sqlite3_wal_hook(writer_->Handle(), &Checkpointer::OnCommit, checkpointer_.get());
 }
 
-PlayerStore::~PlayerStore() {
+SqliteStore::~SqliteStore() {
     idle_readers_.clear();
     sqlite3_wal_hook(writer_->Handle(), nullptr, nullptr);
     checkpointer_.reset();
@@ -316,20 +287,20 @@ PlayerStore::~PlayerStore() {
     sqlite3_exec(writer_->Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
-std::optional<Player> PlayerStore::FindDevice(SqliteConnection& connection,
+std::optional<Player> SqliteStore::FindDevice(SqliteConnection& connection,
                                               const std::string& hash) {
     Statement find(connection, kFindDevice);
     if (!find.Bind(hash).Step()) return std::nullopt;
     return Player{find.Text(0), find.Text(1), find.Text(2)};
 }
 
-struct PlayerStore::PendingWrite {
+struct SqliteStore::PendingWrite {
     const std::function<void(SqliteConnection&)>& apply;
     std::exception_ptr failure;
     std::atomic<bool> done = false; // set last: the committing thread leaves it alone after that
 };
 
-void PlayerStore::Write(const std::function<void(SqliteConnection&)>& apply) {
+void SqliteStore::Write(const std::function<void(SqliteConnection&)>& apply) {
     PendingWrite mine{apply, nullptr, false};
     std::unique_lock lock(writes_mutex_);
     queued_.push_back(&mine);
@@ -371,7 +342,7 @@ void PlayerStore::Write(const std::function<void(SqliteConnection&)>& apply) {
 
 // A failure rolls back the whole batch and is reported to every write in it; failures are
 // database faults (disk full, I/O), which the other writes would meet as well.
-std::exception_ptr PlayerStore::CommitBatch(const std::vector<PendingWrite*>& batch) {
+std::exception_ptr SqliteStore::CommitBatch(const std::vector<PendingWrite*>& batch) {
     try {
         Transaction transaction(*writer_);
         for (PendingWrite* write : batch)
@@ -383,7 +354,7 @@ std::exception_ptr PlayerStore::CommitBatch(const std::vector<PendingWrite*>& ba
     }
 }
 
-Player PlayerStore::Register(std::string_view realm, std::string_view device_id) {
+Player SqliteStore::Register(std::string_view realm, std::string_view device_id) {
     const std::string device_hash = DeviceHash(realm, device_id);
     // Most registrations come from a device seen before; they need no write.
     if (auto known = devices_.Find(device_hash)) return *known;
@@ -399,8 +370,7 @@ Player PlayerStore::Register(std::string_view realm, std::string_view device_id)
             return;
         }
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            player = {"player-" + RandomHex(kNameBytes), RandomHex(kKeyBytes),
-                      RandomHex(kKeyBytes)};
+            player = DrawPlayer();
             Statement insert(writer, kInsertPlayer);
             insert.Bind(device_hash).Bind(player.name).Bind(player.public_key);
             insert.Bind(player.private_key).Bind(Sha256(player.public_key));
@@ -412,14 +382,14 @@ Player PlayerStore::Register(std::string_view realm, std::string_view device_id)
     return player;
 }
 
-std::optional<PlayerStore::Owner> PlayerStore::FindOwner(SqliteConnection& connection,
+std::optional<SqliteStore::Owner> SqliteStore::FindOwner(SqliteConnection& connection,
                                                          const std::string& private_hash) {
     Statement find(connection, kFindByPrivate);
     if (!find.Bind(private_hash).Step()) return std::nullopt;
     return Owner{find.Int(0), find.Text(1), find.Text(2)};
 }
 
-std::optional<std::string> PlayerStore::SetMeta(std::string_view private_key, std::string_view key,
+std::optional<std::string> SqliteStore::SetMeta(std::string_view private_key, std::string_view key,
                                                 std::string_view value) {
     // Everything but the write itself is done outside, to keep the one writer free for it.
     const std::string private_hash = Sha256(private_key);
@@ -438,7 +408,11 @@ std::optional<std::string> PlayerStore::SetMeta(std::string_view private_key, st
     return std::move(owner->name);
 }
 
-std::optional<MetaRead> PlayerStore::GetMeta(std::string_view public_key, std::string_view key) {
+void SqliteStore::Health() {
+    Statement(*ReaderLease(*this), kHealth).Step();
+}
+
+std::optional<MetaRead> SqliteStore::GetMeta(std::string_view public_key, std::string_view key) {
     // One statement, so one read transaction: the player and the value in one look.
     ReaderLease reader(*this);
     Statement read(*reader, kReadMeta);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/HashCache.h"
+#include "server/Store.h"
 
 #include <atomic>
 #include <exception>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,43 +17,29 @@ namespace player_service {
 
 class SqliteConnection; // one SQLite handle and its prepared statements
 
-struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct Player {
-    std::string name;
-    std::string public_key;
-    std::string private_key;
-};
-
-struct MetaRead {
-    std::string player_name;
-    std::string value; // empty when the key was never written
-};
-
-// The players and their stored values in one SQLite file (WAL, synchronous NORMAL). Lookups run
-// in parallel on reading connections, one per request thread that needs one. Writes share the
-// one writing connection: those that arrive while a transaction commits are committed together
-// in the next one, and each is acknowledged only once its transaction is. Players never change
-// once committed, so they are also remembered in memory; checkpoints run on a thread of their own.
-class PlayerStore {
+// The players and their stored values in one SQLite file (WAL, synchronous NORMAL), for one
+// service process at a time. Lookups run in parallel on reading connections, one per request
+// thread that needs one. Writes share the one writing connection: those that arrive while a
+// transaction commits are committed together in the next one, and each is acknowledged only once
+// its transaction is. Players never change once committed, so they are also remembered in memory;
+// checkpoints run on a thread of their own.
+class SqliteStore final : public Store {
 public:
     // Process-wide settings for a process that serves: call before any thread uses SQLite (it is
     // not thread-safe then); once SQLite is in use it changes nothing.
     static void ConfigureSqlite();
 
-    explicit PlayerStore(const std::string& path);
-    ~PlayerStore();
-    PlayerStore(const PlayerStore&) = delete;
-    PlayerStore& operator=(const PlayerStore&) = delete;
+    // Creates the file or brings its schema up to date; throws StoreError.
+    explicit SqliteStore(const std::string& path);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
 
-    // The same realm and device always give back the same player and keys.
-    Player Register(std::string_view realm, std::string_view device_id);
-    // The name of the player owning `private_key`, or nothing (then nothing is stored).
+    Player Register(std::string_view realm, std::string_view device_id) override;
     std::optional<std::string> SetMeta(std::string_view private_key, std::string_view key,
-                                       std::string_view value);
-    std::optional<MetaRead> GetMeta(std::string_view public_key, std::string_view key);
+                                       std::string_view value) override;
+    std::optional<MetaRead> GetMeta(std::string_view public_key, std::string_view key) override;
+    void Health() override;
 
 private:
     class ReaderLease;
