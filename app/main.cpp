@@ -5,9 +5,13 @@
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineConfig.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/WebPlatform.h"
+#else
 #include "engine/backend/sdl/MessageBox.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/backend/sdl/Platform.h"
+#endif
 #include "engine/core/Log.h"
 #include "engine/device/DataFolderLock.h"
 #include "engine/device/Device.h"
@@ -19,6 +23,7 @@
 #include "util/SettingsFile.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -79,12 +84,24 @@ int main(int argc, char** argv) {
     // written under secrets the operator did not mean.
     const std::filesystem::path preferences = std::exchange(config.preferencesFile, {});
     eng::Configure(config);
-    // The default file may be absent; one named on the command line must be there.
+    eng::Log::OpenFile(eng::Device::StateDirectory() / "reefdash.log");
+    // Without its pictures and texts the game would draw boxes: it says where it looked.
+    if (const app::AssetFolders assets = app::FindAssetFolders(); !assets.error.empty()) {
+        std::fprintf(stderr, "reefdash: the game's files are missing (%s). Not starting.\n",
+                     assets.error.c_str());
+        eng::ShowErrorBox("The game's files are missing.\n\n" + assets.error);
+        return 1;
+    }
+    eng::Log::Debug("Assets: " + config.assetFolder.string() + " and " +
+                    config.generatedAssetFolder.string());
+    // The default files may be absent; one named on the command line must be there, and is
+    // then the only one read.
     const app::DeploymentOutcome deployment =
         options.settingsFile
             ? app::ApplyDeploymentSettings(*options.settingsFile,
                                            util::SettingsFile::IfMissing::Error)
-            : app::ApplyDeploymentSettings(eng::Device::DataDirectory() / "deployment.conf");
+            : app::ApplyDeploymentSettings(app::DeploymentSettingsFiles(),
+                                           util::SettingsFile::IfMissing::NoSettings);
     if (!deployment.unreadable.empty()) {
         std::fprintf(stderr, "reefdash: cannot read the deployment settings %s; not starting\n",
                      deployment.unreadable.c_str());
@@ -97,7 +114,8 @@ int main(int argc, char** argv) {
     }
     if (options.serviceUrl && !app::OverrideServiceUrl(*options.serviceUrl)) {
         std::fprintf(stderr, "reefdash: --service-url needs an http:// or https:// address with "
-                             "a host\nRun 'reefdash --help' for the list of options.\n");
+                             "a host, no user name and a port from 1 to 65535 if any\nRun "
+                             "'reefdash --help' for the list of options.\n");
         return 2;
     }
     // After the checks that only read (a wrong setting is reported as such even beside a
@@ -113,10 +131,14 @@ int main(int argc, char** argv) {
 
     eng::Platform platform = eng::OpenPlatform();
     if (!platform.backend) return 1;
+#ifdef __EMSCRIPTEN__
+    const long frames = options.frames > 0 ? options.frames : -1; // a page has no end
+#else
     long frames = options.frames > 0 ? options.frames : (platform.picture ? 60 : -1);
+#endif
     int status = 0;
     {
-        eng::Engine engine(std::move(platform.backend));
+        auto engine = std::make_unique<eng::Engine>(std::move(platform.backend));
         IntroScene::Register();
         PlayScene::Register();
         const ScreenPilot::Mode mode = options.autoplayMode == "crazy" ? ScreenPilot::Mode::Crazy
@@ -124,14 +146,19 @@ int main(int argc, char** argv) {
                                            ? ScreenPilot::Mode::Normal
                                            : ScreenPilot::Mode::Either;
         PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1), mode);
-        engine.world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
+        engine->world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
         // A desktop player named in the settings is signed in by the platform at launch, as a
         // phone signs in its owner; the game itself never starts a sign-in.
         if (!QorvLib::QorvGameCenter::LocalPlayer().empty())
             QorvLib::QorvGameCenter::instance()->Login();
-        long ran = engine.Run(frames);
+#ifdef __EMSCRIPTEN__
+        // The browser runs the frames from here on; main's frame is left as it stands.
+        eng::RunInBrowser(std::move(engine), frames);
+#else
+        long ran = engine->Run(frames);
         if (platform.picture && !platform.picture->SaveScreenshot(*options.screenshot)) status = 1;
         if (options.headless) std::printf("reefdash: ran %ld frames headless.\n", ran);
+#endif
     }
     eng::ClosePlatform();
     AnalyticsSdkLayer::Shutdown(); // writes what is queued before the process goes

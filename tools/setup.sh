@@ -7,12 +7,17 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   clang libclang-rt-14-dev llvm
   libcli11-dev
+  libpq-dev postgresql
+  libmicrohttpd-dev openssl
   libsqlite3-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  fonts-nanum
+  fonts-nanum libfontconfig-dev
+  librsvg2-bin desktop-file-utils appstream debhelper dpkg-dev lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth
+  libreoffice-calc-nogui gnuplot-nox
+  emscripten chromium nodejs vorbis-tools
 )
 
 missing=()

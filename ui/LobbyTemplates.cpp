@@ -110,6 +110,7 @@ void BuildCarousel(SceneObject& content, LobbyDialog& lobby) {
 void BuildModes(SceneObject& content, LobbyDialog& lobby) {
     eng::Button* play = PictureButton(content, "BtnPlay", "UI/btn_play", {180, 180}, {0, -280});
     OnClick(*play, [&lobby] { lobby.OnBtnPlayGame(); });
+    lobby.defaultButton = play;
 
     constexpr Vector2 kMode = {340, 123};
     constexpr Vector2 kModeAt = {0, -462};
@@ -261,8 +262,9 @@ void BuildIngameOptions(SceneObject& root) {
                              [options] { options->BtnSfx(); });
     options->vibrateBtn = Switch(panel, "vibrateBtn", Type::IsVibrate, "str.vibration", {170, 140},
                                  [options] { options->BtnVibrate(); });
-    OnClick(*PanelButton(panel, "BtnRetry", "str.resume", {320, 110}, {0, -62}, 38, true),
-            [options] { options->BtnRetry(); });
+    options->defaultButton =
+        PanelButton(panel, "BtnRetry", "str.resume", {320, 110}, {0, -62}, 38, true);
+    OnClick(*options->defaultButton, [options] { options->BtnRetry(); });
     OnClick(*PanelButton(panel, "BtnHome", "str.home", {320, 110}, {0, -178}, 38),
             [options] { options->BtnHome(); });
 }
@@ -274,8 +276,8 @@ void BuildCredits(SceneObject& root) {
     KeyLabel(panel, "team", "str.credit.body", {540, 300}, {0, 168}, 24, eng::Color::white());
     KeyLabel(panel, "made.with", "str.credit.libs", {540, 280}, {0, -152}, 20, kPaleBlue)->bold =
         false;
-    OnClick(*PanelButton(panel, "BtnOk", "str.ok", {280, 104}, {0, -404}, 36, true),
-            [credits] { credits->CloseDialog(); });
+    credits->defaultButton = PanelButton(panel, "BtnOk", "str.ok", {280, 104}, {0, -404}, 36, true);
+    OnClick(*credits->defaultButton, [credits] { credits->CloseDialog(); });
 }
 } // namespace
 

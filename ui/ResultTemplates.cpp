@@ -34,15 +34,36 @@ constexpr Vector2 kDial = {200, 200};
 constexpr Vector2 kRibbon = {380, 120};
 constexpr Vector2 kReviewStars = {428, 92};
 
-// Not the rays: they are drawn at a size of each dialog's, and the newest alone stays made.
+constexpr Vector2 kMedal = {180, 180};
+constexpr Vector2 kUnlockIcon = {160, 160};
+// The widest speech bubble (ResultDialog), which most speeches reach.
+constexpr Vector2 kWidestBubble = {532, 100};
+
+// The rays at each dialog's size; each medal and each shark's icon, one of which a result or an
+// unlock shows.
 constexpr ResultPicture kPictures[] = {
     {"UI/panel", kPanel},
+    {"UI/bubble_left", kWidestBubble},
     {"UI/review_stars", kReviewStars},
+    {"UI/starburst", {400, 400}},
     {"UI/newbest_ribbon", kRibbon},
+    {"UI/starburst", {360, 360}},
     {"UI/btn_primary", kWideButton},
     {"UI/btn_secondary", kWideButton},
+    {"UI/starburst", {300, 300}},
     {"UI/timer_back", kDial},
     {"UI/timer_fill", kDial},
+    {"Medal/medal_bronze", kMedal},
+    {"Medal/medal_silver", kMedal},
+    {"Medal/medal_gold", kMedal},
+    {"Medal/medal_platinum", kMedal},
+    {"Medal/medal_diamond", kMedal},
+    {"Medal/medal_crown", kMedal},
+    {"Character/icon_reefy", kUnlockIcon},
+    {"Character/icon_coral", kUnlockIcon},
+    {"Character/icon_patch", kUnlockIcon},
+    {"Character/icon_hammer", kUnlockIcon},
+    {"Character/icon_lumi", kUnlockIcon},
     {"UI/btn_home", kRoundButton},
     {"UI/btn_retry", kRoundButton},
 };
@@ -121,9 +142,11 @@ void BuildRevive(SceneObject& root) {
     fill->ringInnerRadius = 0.72f;
     dialog->clockImage = fill;
     dialog->remainTime = Label("RemainTime", panel, {0, 60}, {140, 120}, {84, kWhite, true});
-    dialog->remainTime->text = "5";
-    PictureButton("BtnRevive", panel, "UI/btn_primary", {0, -170}, kWideButton, "str.revive",
-                  {40, kNavy, true}, [dialog] { dialog->BtnRevive(); });
+    // Made, not assigned from a literal: GCC 12 at -O3 sees a false overlap (-Wrestrict) there.
+    dialog->remainTime->text = std::string(1, '5');
+    dialog->defaultButton =
+        PictureButton("BtnRevive", panel, "UI/btn_primary", {0, -170}, kWideButton, "str.revive",
+                      {40, kNavy, true}, [dialog] { dialog->BtnRevive(); });
     PictureButton("BtnCancel", panel, "UI/btn_secondary", {0, -310}, kWideButton, "str.giveup",
                   {34, kNavy, true}, [dialog] { dialog->BtnCancel(); });
 }
@@ -167,8 +190,9 @@ void BuildResult(SceneObject& root) {
     PictureButton("BtnHome", content, "UI/btn_home", {-130, -480}, kRoundButton, nullptr, {},
                   [dialog] { dialog->OnBtnHome(); });
     KeyLabel("HomeLabel", content, "str.home", {-130, -580}, {220, 50}, {30, kWhite, true});
-    PictureButton("BtnRetry", content, "UI/btn_retry", {130, -480}, kRoundButton, nullptr, {},
-                  [dialog] { dialog->OnBtnRetry(); });
+    dialog->defaultButton =
+        PictureButton("BtnRetry", content, "UI/btn_retry", {130, -480}, kRoundButton, nullptr, {},
+                      [dialog] { dialog->OnBtnRetry(); });
     KeyLabel("RetryLabel", content, "str.retry", {130, -580}, {220, 50}, {30, kWhite, true});
 }
 
@@ -179,12 +203,13 @@ void BuildUnlock(SceneObject& root) {
     SceneObject& panel = Picture("Panel", content, "UI/panel", {0, 40}, kPanel)->gameObject();
     KeyLabel("Title", panel, "str.unlock.title", {0, 300}, {540, 90}, {36, kWarm, true});
     Picture("Burst", panel, "UI/starburst", {0, 90}, {300, 300})->color = kBurst;
-    dialog->boardImg = Node("Board", panel, {0, 90}, {160, 160})->AddComponent<eng::Image>();
+    dialog->boardImg = Node("Board", panel, {0, 90}, kUnlockIcon)->AddComponent<eng::Image>();
     dialog->boardImg->raycastTarget = false;
     dialog->nameTxt = Label("Name", panel, {0, -100}, {540, 60}, {40, kWhite, true});
     dialog->nameTxt->shrinkToFit = true;
-    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -270}, kWideButton, "str.ok",
-                  {40, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
+    dialog->defaultButton =
+        PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -270}, kWideButton, "str.ok",
+                      {40, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
 }
 
 void BuildReview(SceneObject& root) {
@@ -196,8 +221,9 @@ void BuildReview(SceneObject& root) {
     KeyLabel("Title", panel, "str.review.title", {0, 320}, {540, 80}, {42, kWarm, true});
     Picture("Stars", panel, "UI/review_stars", {0, 220}, kReviewStars);
     KeyLabel("Message", panel, "str.review.message", {0, 80}, {560, 150}, {27, kWhite, false});
-    PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -80}, kWideButton, "str.review.rate",
-                  {38, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
+    dialog->defaultButton =
+        PictureButton("BtnConfirm", panel, "UI/btn_primary", {0, -80}, kWideButton,
+                      "str.review.rate", {38, kNavy, true}, [dialog] { dialog->BtnConfirm(); });
     PictureButton("BtnLater", panel, "UI/btn_secondary", {0, -210}, kWideButton, "str.review.later",
                   {34, kNavy, true}, [dialog] { dialog->BtnLater(); });
     eng::Text* no =
@@ -212,7 +238,7 @@ void BuildReview(SceneObject& root) {
 
 void RegisterResultTemplates() {
     eng::Templates::Register(kMedalTemplate, [](SceneObject& root) {
-        root.AddComponent<eng::RectTransform>()->sizeDelta = {180, 180};
+        root.AddComponent<eng::RectTransform>()->sizeDelta = kMedal;
         root.AddComponent<eng::Image>()->raycastTarget = false;
     });
     eng::Templates::Register("DialogPrefab/ReviveDialog", BuildRevive);

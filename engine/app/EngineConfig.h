@@ -20,6 +20,8 @@ struct EngineConfig {
     std::string applicationName = "Untitled";
     // Empty: the application name.
     std::string windowTitle;
+    // The picture (a resource path) the desktop shows for the window. Empty: the system's.
+    std::string windowIcon;
 
     // The folder for per-user files under $XDG_DATA_HOME (an absolute one), else under
     // ~/.local/share: a single path component. Empty: the application name lower-cased, with
@@ -42,12 +44,16 @@ struct EngineConfig {
     // Empty: "<data folder name>-device-v1".
     std::string deviceIdentityNamespace;
 
-    // The font every text is drawn with, a regular and a bold face of one family.
+    // The font every text is drawn with, a regular and a bold face of one family: from the
+    // folders by file name, else by family name through fontconfig, else any font that draws
+    // `coverage` (eng::FindFontFiles, engine/backend/sdl/FontLookup.h).
     struct Fonts {
         std::vector<std::filesystem::path> folders; // searched in order
         std::string regular; // file name; the first folder holding it gives both faces
         std::string bold;    // in that folder; empty or missing: bold texts use the regular face
-        std::string installHint; // named in the error logged when no folder holds `regular`
+        std::string installHint;                // named in the error logged when no font is found
+        std::vector<std::string> families = {}; // then these, in order
+        std::string coverage = {};              // then a font drawing these characters (UTF-8)
     };
     Fonts fonts;
 

@@ -1,6 +1,7 @@
 #include "engine/app/EngineConfig.h"
 
 #include "RenderFixture.h"
+#include "engine/backend/sdl/FontLookup.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlServices.h"
 #include "engine/core/Random.h"
@@ -304,14 +305,9 @@ TEST_F(EngineFontsTest, MissingFontsAreLoggedOnceAndFramesWithTextsStillRun) {
 TEST_F(EngineFontsTest, TheFirstFolderWithTheRegularFaceGivesBothFaces) {
     const EngineConfig::Fonts game = _started.fonts;
     if (!GameFontAvailable()) GTEST_SKIP() << "the game font is not installed";
-    fs::path installed;
-    for (const auto& folder : game.folders) {
-        if (fs::exists(folder / game.regular)) {
-            installed = folder;
-            break;
-        }
-    }
-    ASSERT_FALSE(installed.empty());
+    // Where the game's font is found (by family name, unless $REEFDASH_FONT_DIR names a folder).
+    const fs::path installed = FindFontFiles(game).regular.parent_path();
+    ASSERT_TRUE(fs::exists(installed / game.regular));
     fs::create_directories(_dir / "regular-only");
     fs::copy_file(installed / game.regular, _dir / "regular-only" / game.regular);
 

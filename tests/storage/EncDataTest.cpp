@@ -134,7 +134,9 @@ TEST(EncData, TextsUpTo256CodeUnitsAreAccepted) {
             EXPECT_EQ(data.Value(), text);
             continue;
         }
-        EXPECT_EQ(ErrorOf([&] { data.SetValue(text); }),
+        // Named again for the lambda: C++20 lets a lambda capture a structured binding, clang 14
+        // does not yet.
+        EXPECT_EQ(ErrorOf([&data, &value = text] { data.SetValue(value); }),
                   "string which is gonna be set is too long!")
             << text.size() << " bytes of UTF-8";
         EXPECT_EQ(data.Value(), "before"); // a refused write keeps the previous value

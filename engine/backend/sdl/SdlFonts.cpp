@@ -1,8 +1,10 @@
 #include "engine/backend/sdl/SdlFonts.h"
 
+#include "engine/backend/sdl/FontLookup.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -11,12 +13,13 @@ namespace eng::sdl {
 namespace {
 constexpr int kOpenSize = 32;
 constexpr int kLargestSize = 1024; // pixels; larger asks are mistakes, not texts
+// Sizes with a font of their own: a screen's texts use a handful, and each font holds the
+// glyphs it has rendered.
+constexpr std::size_t kOpenSizes = 16;
 
-std::string Tried(const EngineConfig::Fonts& fonts) {
-    std::string files;
-    for (const auto& folder : fonts.folders)
-        files += (files.empty() ? "" : ", ") + (folder / fonts.regular).string();
-    return fonts.installHint.empty() ? files : files + "; " + fonts.installHint;
+TTF_Font* Open(const std::string& bytes, int pixelSize) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 } // namespace
 
@@ -42,50 +45,68 @@ SdlFonts::~SdlFonts() {
 void SdlFonts::Load(const EngineConfig::Fonts& fonts) {
     Close();
     if (!_ttf) return;
-    if (fonts.regular.empty() || fonts.folders.empty()) {
+    if (fonts.regular.empty() && fonts.families.empty() && fonts.coverage.empty()) {
         // A program that names no font draws no text (a build tool); not an error.
         Log::Debug("Text: no font is configured (EngineConfig::fonts); texts are not drawn");
         return;
     }
-    for (const auto& folder : fonts.folders) {
-        if (!Open(_regular, folder / fonts.regular)) continue;
-        if (!fonts.bold.empty() && !Open(_bold, folder / fonts.bold))
-            Log::Warning("Text: no bold font in " + folder.string() +
-                         "; bold texts use the regular one");
+    const FontFiles files = FindFontFiles(fonts);
+    if (files.regular.empty() || !Read(_regular, files.regular)) {
+        const std::string tried = files.regular.empty() ? files.tried : files.regular.string();
+        Log::Error("Text: the font is missing (" + tried + "); texts are not drawn");
         return;
     }
-    Log::Error("Text: the font is missing (" + Tried(fonts) + "); texts are not drawn");
+    if (!files.bold.empty() && !Read(_bold, files.bold))
+        Log::Warning("Text: no bold font in " + files.bold.parent_path().string() +
+                     "; bold texts use the regular one");
 }
 
-bool SdlFonts::Open(Face& face, const std::filesystem::path& file) {
+// Keeps the file only when SDL_ttf can open it, so that a broken file is reported once here
+// and not at every size.
+bool SdlFonts::Read(std::string& bytes, const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    face.bytes = std::move(bytes).str();
-    SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
-    face.font = rw ? TTF_OpenFontRW(rw, 1, kOpenSize) : nullptr;
-    if (!face.font) {
-        Log::Error("Text: cannot read " + file.string() + ": " + TTF_GetError());
-        face = Face{};
-        return false;
+    std::ostringstream read;
+    read << in.rdbuf();
+    bytes = std::move(read).str();
+    if (TTF_Font* font = Open(bytes, kOpenSize)) {
+        TTF_CloseFont(font);
+        return true;
     }
-    face.size = kOpenSize;
-    return true;
+    Log::Error("Text: cannot read " + file.string() + ": " + TTF_GetError());
+    bytes.clear();
+    return false;
 }
 
 void SdlFonts::Close() {
-    for (Face* face : {&_regular, &_bold}) {
-        if (face->font) TTF_CloseFont(face->font);
-        *face = Face{};
-    }
+    for (const Sized& sized : _open)
+        TTF_CloseFont(sized.font);
+    _open.clear();
+    _regular.clear();
+    _bold.clear();
 }
 
 TTF_Font* SdlFonts::At(int pixelSize, bool bold) {
-    Face& face = bold && _bold.font ? _bold : _regular;
-    if (!face.font || pixelSize < 1 || pixelSize > kLargestSize) return nullptr;
-    if (face.size != pixelSize && TTF_SetFontSize(face.font, pixelSize) == 0) face.size = pixelSize;
-    return face.size == pixelSize ? face.font : nullptr;
+    bold = bold && !_bold.empty();
+    if (_regular.empty() || pixelSize < 1 || pixelSize > kLargestSize) return nullptr;
+    ++_uses;
+    auto it = std::find_if(_open.begin(), _open.end(),
+                           [&](const Sized& s) { return s.size == pixelSize && s.bold == bold; });
+    if (it == _open.end()) {
+        TTF_Font* font = Open(bold ? _bold : _regular, pixelSize);
+        if (!font) return nullptr;
+        if (_open.size() >= kOpenSizes) {
+            it = std::min_element(_open.begin(), _open.end(), [](const Sized& a, const Sized& b) {
+                return a.lastUsed < b.lastUsed;
+            });
+            TTF_CloseFont(it->font);
+            *it = {font, pixelSize, bold};
+        } else {
+            it = _open.insert(_open.end(), {font, pixelSize, bold});
+        }
+    }
+    it->lastUsed = _uses;
+    return it->font;
 }
 
 void InstallTextMetrics() {
