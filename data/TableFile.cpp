@@ -49,7 +49,7 @@ private:
     // Reads one cell into `record`; false when it ended the record.
     bool ReadCell(Record& record) {
         std::string cell;
-        if (At('"') && !ReadQuoted(record, cell)) cell = "\"";
+        if (At('"') && !ReadQuoted(record, cell)) cell.assign(1, '"');
         while (_pos < _text.size() && !At('\t') && !At('\n') && !At("\r\n"))
             cell += _text[_pos++];
         record.cells.push_back(std::move(cell));

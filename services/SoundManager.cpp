@@ -23,10 +23,10 @@ std::shared_ptr<eng::AudioClip> LoadClip(std::string_view name) {
     return clip;
 }
 
-// Starts `player` looping `name` from its beginning at the music switch's volume; a missing
+// Starts `player` looping `clip` from its beginning at the music switch's volume; a missing
 // clip stops the player instead.
-void PlayMusic(eng::AudioSource& player, std::string_view name) {
-    player.clip = LoadClip(name);
+void PlayMusic(eng::AudioSource& player, std::shared_ptr<eng::AudioClip> clip) {
+    player.clip = std::move(clip);
     if (!player.clip) {
         player.Stop();
         return;
@@ -83,7 +83,7 @@ std::shared_ptr<eng::AudioClip> SoundManager::SoundClip(std::string_view name) {
 
 void SoundManager::PlayBgm(std::string_view bgmName) {
     if (!_backgroundMusic) _backgroundMusic = gameObject().AddComponent<eng::AudioSource>();
-    PlayMusic(*_backgroundMusic, bgmName);
+    PlayMusic(*_backgroundMusic, SoundClip(bgmName));
 }
 
 void SoundManager::PuaseBgm() {
@@ -98,5 +98,5 @@ void SoundManager::ContinueBgm() {
 void SoundManager::PlayFeverBgm() {
     PuaseBgm();
     if (!_feverMusic) _feverMusic = gameObject().AddComponent<eng::AudioSource>();
-    PlayMusic(*_feverMusic, "bgm_fever");
+    PlayMusic(*_feverMusic, SoundClip("bgm_fever"));
 }

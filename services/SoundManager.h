@@ -30,7 +30,7 @@ public:
 private:
     std::shared_ptr<eng::AudioClip> SoundClip(std::string_view name);
 
-    // Clips by sound name, so that a sound played again builds no resource path.
+    // Clips by name, the music's too, so that a sound played again builds no resource path.
     std::map<std::string, std::shared_ptr<eng::AudioClip>, std::less<>> _sounds;
     std::vector<eng::AudioSource*> _audioSources;
     eng::AudioSource* _backgroundMusic = nullptr;

@@ -13,9 +13,11 @@ struct VoiceLevel {
     float peak;   // the clip's largest sample, as a share of full scale
 };
 
-// Each voice's level in the mixer's steps (0 to `fullVolume`), in the order given. Rounded
-// down, so the levelled sum never creeps over full scale; with more loud voices than the
-// mixer has steps, some fall silent rather than clip.
-std::vector<int> MixLevels(std::span<const VoiceLevel> voices, int fullVolume);
+// Each voice's level in the mixer's steps (0 to `fullVolume`), in the order given, into
+// `levels`, which then holds one per voice and nothing else. Its room is kept: a device that
+// keeps the vector allocates nothing once it has levelled as many voices. Rounded down, so the
+// levelled sum never creeps over full scale; with more loud voices than the mixer has steps,
+// some fall silent rather than clip.
+void MixLevels(std::span<const VoiceLevel> voices, int fullVolume, std::vector<int>& levels);
 
 } // namespace eng

@@ -83,10 +83,14 @@ private-files)
     kill -TERM "$first"
     wait "$first" 2>/dev/null
     first=""
-    # After a short run to its end, in a folder made for it.
+    # After a run to its end, in a folder made for it. The player's identity (device_id) is
+    # made when the start-up registers, and that waits for the analytics check, answered from
+    # a thread of its own, for at most 30 s of the virtual clock (InitializeScene::TIME_OUT):
+    # a run past that wait has made it, however late the thread is on a loaded machine. The
+    # event file is the thread's first act, and the run's end waits for the thread.
     rm -rf "$data"
-    "$game" --headless --frames 300 --data-dir "$data" >"$work/short.log" 2>&1 ||
-        fail "the short run failed: $(tail -3 "$work/short.log")"
+    "$game" --headless --frames 2000 --data-dir "$data" >"$work/short.log" 2>&1 ||
+        fail "the run failed: $(tail -3 "$work/short.log")"
     for name in prefs.sqlite reefdash.lock device_id analytics.jsonl; do
         [ "$(stat -c %a "$data/$name" 2>/dev/null)" = 600 ] ||
             fail "$name is $(stat -c %a "$data/$name" 2>&1), not 600"

@@ -15,7 +15,8 @@ constexpr float kMusic = 0.35f;
 // The worst moment of a mix: every voice at its peak at once, added as the mixer does
 // (each sample scaled by its level in steps, the sum clamped only at the end).
 int LoudestSum(const std::vector<VoiceLevel>& voices) {
-    const std::vector<int> levels = MixLevels(voices, kFullVolume);
+    std::vector<int> levels;
+    MixLevels(voices, kFullVolume, levels);
     int sum = 0;
     for (std::size_t i = 0; i < voices.size(); ++i)
         sum += static_cast<int>(voices[i].peak * kFullScale) * levels[i] / kFullVolume;
@@ -45,26 +46,32 @@ TEST(AudioMix, NoNumberOfVoicesAddsUpPastFullScale) {
 }
 
 // Levelling only takes what the sum would clip: a mix that fits keeps its volumes, and one
-// that does not keeps its balance.
+// that does not keeps its balance. The cases share one buffer, as a device keeps its own: each
+// mix replaces the one before whole (a smaller one after a larger one too), in the room it had.
 TEST(AudioMix, OnlyAMixThatWouldClipIsTurnedDownAndEvenly) {
     struct Case {
         const char* name;
         std::vector<VoiceLevel> voices;
         std::vector<int> levels;
     };
-    for (const Case& c : {
-             Case{"nothing playing", {}, {}},
-             Case{"the music alone", Mix(0), {128}},
-             Case{"one effect alone", Mix(1, 1, false), {128}},
-             Case{"a quiet effect and the music", Mix(1, 0.5f), {64, 64}},
-             Case{"an effect over the music", Mix(1), {120, 120}},
-             Case{"two effects over the music", Mix(2), {72, 72, 72}},
-             Case{"a muted voice among loud ones",
-                  {{0, kEffect}, {1, kEffect}, {1, kEffect}},
-                  {0, 90, 90}},
-         }) {
-        EXPECT_EQ(MixLevels(c.voices, kFullVolume), c.levels) << c.name;
+    const Case cases[] = {
+        {"the music alone", Mix(0), {128}},
+        {"one effect alone", Mix(1, 1, false), {128}},
+        {"a quiet effect and the music", Mix(1, 0.5f), {64, 64}},
+        {"an effect over the music", Mix(1), {120, 120}},
+        {"two effects over the music", Mix(2), {72, 72, 72}},
+        {"a muted voice among loud ones", {{0, kEffect}, {1, kEffect}, {1, kEffect}}, {0, 90, 90}},
+        {"the music alone again", Mix(0), {128}},
+        {"nothing playing", {}, {}},
+    };
+    std::vector<int> levels;
+    levels.reserve(3);
+    const int* room = levels.data();
+    for (const Case& c : cases) {
+        MixLevels(c.voices, kFullVolume, levels);
+        EXPECT_EQ(levels, c.levels) << c.name;
     }
+    EXPECT_EQ(levels.data(), room) << "the buffer was made anew";
 }
 
 TEST(AudioMix, VolumesAndPeaksOutOfRangeAreClamped) {
@@ -75,7 +82,8 @@ TEST(AudioMix, VolumesAndPeaksOutOfRangeAreClamped) {
     for (const Case& c : {Case{{-1, kEffect}, 0}, Case{{7, kMusic}, 128}, Case{{1, -0.5f}, 128},
                           Case{{1, 3}, 128}}) {
         const std::vector<VoiceLevel> voices{c.voice};
-        EXPECT_EQ(MixLevels(voices, kFullVolume), std::vector<int>{c.level})
-            << c.voice.volume << ", " << c.voice.peak;
+        std::vector<int> levels;
+        MixLevels(voices, kFullVolume, levels);
+        EXPECT_EQ(levels, std::vector<int>{c.level}) << c.voice.volume << ", " << c.voice.peak;
     }
 }

@@ -92,3 +92,25 @@ TEST_F(AudioSdlTest, ManyOverlappingSoundsAllStart) {
     for (auto* s : sources)
         EXPECT_TRUE(s->isPlaying());
 }
+
+// A voice's handle outlives it: once its channel plays another voice, the old handle reads
+// stopped and reaches nothing of the new one.
+TEST_F(AudioSdlTest, AnEndedVoicesHandleLeavesTheNextVoiceOnItsChannelAlone) {
+    ASSERT_TRUE(UseSdlMixerAudio());
+    AudioDevice& device = Audio::device();
+    const auto clip = Resources::Load<AudioClip>("Sound/loop");
+    const AudioDevice::Voice first = device.Play(clip, true, 1);
+    device.Stop(first);
+    const AudioDevice::Voice second = device.Play(clip, true, 1); // on the channel freed
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    device.SetPaused(first, true);
+    device.SetVolume(first, 0);
+    device.Stop(first);
+    EXPECT_FALSE(device.IsPlaying(first));
+    EXPECT_FALSE(device.IsPaused(first));
+    EXPECT_EQ(device.Position(first), 0.0f);
+    EXPECT_TRUE(device.IsPlaying(second));
+    device.SetPaused(second, true);
+    EXPECT_TRUE(device.IsPaused(second));
+}

@@ -36,129 +36,147 @@ float Peak(const Mix_Chunk& chunk) {
 }
 
 // One mixer channel per voice: each voice pauses, resumes and stops on its own, looping ones
-// included (a looping chunk rather than Mix_Music, which allows only one stream).
+// included (a looping chunk rather than Mix_Music, which allows only one stream). A voice's
+// state is kept with its channel, and the levelling works in kept vectors, so that playing a
+// sound allocates nothing once as many have sounded together and each clip has been decoded.
 class SdlMixerDevice : public AudioDevice {
 public:
     explicit SdlMixerDevice(bool ownsSubsystem) : _ownsSubsystem(ownsSubsystem) {
-        _channelVoice.assign(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
+        Grow(Mix_AllocateChannels(kInitialChannels));
     }
     ~SdlMixerDevice() override {
         Mix_HaltChannel(-1);
-        for (auto& [file, chunk] : _chunks)
-            Mix_FreeChunk(chunk);
+        for (auto& [file, decoded] : _chunks)
+            Mix_FreeChunk(decoded.chunk);
         Mix_CloseAudio();
         Mix_Quit();
         if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     Voice Play(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) override {
-        Mix_Chunk* chunk = clip ? ChunkFor(*clip) : nullptr;
-        if (!chunk) return 0;
+        const Decoded* decoded = clip ? ChunkFor(*clip) : nullptr;
+        if (!decoded) return 0;
         int channel = FreeChannel();
         Mix_Volume(channel, 0); // levelled with the others once it is one of them
-        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        if (Mix_PlayChannel(channel, decoded->chunk, loop ? -1 : 0) < 0) {
             Log::Error(std::string("Audio: cannot play ") + clip->path() + ": " + Mix_GetError());
             return 0;
         }
-        Voice id = _next++;
-        _voices.erase(_channelVoice[static_cast<std::size_t>(channel)]); // that voice has ended
-        _channelVoice[static_cast<std::size_t>(channel)] = id;
-        State s{channel, clip->length, loop, math::Clamp01(volume), _peaks[chunk], {}};
+        // Whatever voice the channel had has ended, and reads so from now on.
+        State& s = _channels[static_cast<std::size_t>(channel)];
+        s = {_next++, clip->length, loop, math::Clamp01(volume), decoded->peak, {}};
         s.clock.Start(Now());
-        _voices.emplace(id, s);
         Level();
-        return id;
+        return s.voice;
     }
 
     void Stop(Voice voice) override {
-        if (const State* s = Owned(voice)) {
-            Mix_HaltChannel(s->channel);
-            _channelVoice[static_cast<std::size_t>(s->channel)] = 0;
-        }
-        _voices.erase(voice);
+        const int channel = ChannelOf(voice);
+        if (channel < 0) return;
+        Mix_HaltChannel(channel);
+        _channels[static_cast<std::size_t>(channel)].voice = 0;
         Level();
     }
 
     void SetPaused(Voice voice, bool paused) override {
-        auto it = _voices.find(voice);
-        if (it == _voices.end() || !Owned(voice) || !Mix_Playing(it->second.channel)) return;
+        const int channel = ChannelOf(voice);
+        if (channel < 0 || !Mix_Playing(channel)) return;
+        VoiceClock& clock = _channels[static_cast<std::size_t>(channel)].clock;
         if (paused) {
-            Mix_Pause(it->second.channel);
-            it->second.clock.Pause(Now());
+            Mix_Pause(channel);
+            clock.Pause(Now());
         } else {
-            Mix_Resume(it->second.channel);
-            it->second.clock.Resume(Now());
+            Mix_Resume(channel);
+            clock.Resume(Now());
         }
     }
 
     void SetVolume(Voice voice, float volume) override {
-        auto it = _voices.find(voice);
-        if (it == _voices.end() || !Owned(voice)) return;
-        it->second.volume = math::Clamp01(volume);
+        const int channel = ChannelOf(voice);
+        if (channel < 0) return;
+        _channels[static_cast<std::size_t>(channel)].volume = math::Clamp01(volume);
         Level();
     }
 
     bool IsPlaying(Voice voice) const override {
-        const State* s = Owned(voice);
-        return s && Mix_Playing(s->channel) && !Mix_Paused(s->channel);
+        const int channel = ChannelOf(voice);
+        return channel >= 0 && Mix_Playing(channel) && !Mix_Paused(channel);
     }
 
     bool IsPaused(Voice voice) const override {
-        const State* s = Owned(voice);
-        return s && Mix_Playing(s->channel) && Mix_Paused(s->channel);
+        const int channel = ChannelOf(voice);
+        return channel >= 0 && Mix_Playing(channel) && Mix_Paused(channel);
     }
 
     float Position(Voice voice) const override {
-        const State* s = Owned(voice);
-        return s ? static_cast<float>(s->clock.Position(Now(), s->length, s->loop)) : 0.0f;
+        const int channel = ChannelOf(voice);
+        if (channel < 0) return 0.0f;
+        const State& s = _channels[static_cast<std::size_t>(channel)];
+        return static_cast<float>(s.clock.Position(Now(), s.length, s.loop));
     }
 
 private:
     struct State {
-        int channel;
+        Voice voice; // 0: the channel plays no voice of ours
         double length;
         bool loop;
         float volume;
         float peak;
         VoiceClock clock;
     };
+    struct Decoded {
+        Mix_Chunk* chunk;
+        float peak;
+    };
 
     // Sets every sounding voice's channel level (paused ones included: they resume at it).
     // Voices that ran out since still count until the next change, which only errs quiet.
     void Level() {
-        std::vector<int> channels;
-        std::vector<VoiceLevel> levels;
-        for (const auto& [voice, s] : _voices) {
-            if (!Owned(voice) || !Mix_Playing(s.channel)) continue;
-            channels.push_back(s.channel);
-            levels.push_back({s.volume, s.peak});
+        _levelled.clear();
+        _levels.clear();
+        for (std::size_t channel = 0; channel < _channels.size(); ++channel) {
+            const State& s = _channels[channel];
+            if (s.voice == 0 || !Mix_Playing(static_cast<int>(channel))) continue;
+            _levelled.push_back(static_cast<int>(channel));
+            _levels.push_back({s.volume, s.peak});
         }
-        const std::vector<int> volumes = MixLevels(levels, MIX_MAX_VOLUME);
-        for (std::size_t i = 0; i < channels.size(); ++i)
-            Mix_Volume(channels[i], volumes[i]);
+        MixLevels(_levels, MIX_MAX_VOLUME, _volumes);
+        for (std::size_t i = 0; i < _levelled.size(); ++i)
+            Mix_Volume(_levelled[i], _volumes[i]);
     }
 
-    // The voice's state while its channel still belongs to it.
-    const State* Owned(Voice voice) const {
-        auto it = _voices.find(voice);
-        if (it == _voices.end()) return nullptr;
-        return _channelVoice[static_cast<std::size_t>(it->second.channel)] == voice ? &it->second
-                                                                                    : nullptr;
+    // The channel still playing `voice` (or holding it paused), -1 once it has gone to another.
+    int ChannelOf(Voice voice) const {
+        if (voice == 0) return -1;
+        for (std::size_t channel = 0; channel < _channels.size(); ++channel) {
+            if (_channels[channel].voice == voice) return static_cast<int>(channel);
+        }
+        return -1;
     }
 
     // A channel that is neither playing nor paused; more channels when all are busy.
     int FreeChannel() {
-        int count = static_cast<int>(_channelVoice.size());
+        const int count = static_cast<int>(_channels.size());
         for (int i = 0; i < count; ++i) {
             if (!Mix_Playing(i)) return i;
         }
-        _channelVoice.resize(static_cast<std::size_t>(Mix_AllocateChannels(count * 2)), 0);
+        Grow(Mix_AllocateChannels(count * 2));
         return count;
     }
 
-    Mix_Chunk* ChunkFor(const AudioClip& clip) {
-        std::string file = clip.file().string();
-        if (auto it = _chunks.find(file); it != _chunks.end()) return it->second;
+    // Room for `channels` voices, in the channels and in the levelling alike.
+    void Grow(int channels) {
+        const auto count = static_cast<std::size_t>(channels);
+        _channels.resize(count, State{});
+        _levelled.reserve(count);
+        _levels.reserve(count);
+        _volumes.reserve(count);
+    }
+
+    // The clip's chunk, decoded on its first play and kept by file.
+    const Decoded* ChunkFor(const AudioClip& clip) {
+        const std::string& file = clip.file().native();
+        if (auto it = _chunks.find(file); it != _chunks.end()) return &it->second;
         if (file.empty()) {
             Log::Error("Audio: the clip \"" + clip.path() + "\" has no file");
             return nullptr;
@@ -168,16 +186,15 @@ private:
             Log::Error("Audio: cannot decode " + file + ": " + Mix_GetError());
             return nullptr;
         }
-        _chunks.emplace(file, chunk);
-        _peaks.emplace(chunk, Peak(*chunk));
-        return chunk;
+        return &_chunks.emplace(file, Decoded{chunk, Peak(*chunk)}).first->second;
     }
 
     bool _ownsSubsystem;
-    std::map<Voice, State> _voices;
-    std::vector<Voice> _channelVoice; // the voice each channel plays, 0 for none
-    std::map<std::string, Mix_Chunk*> _chunks;
-    std::map<const Mix_Chunk*, float> _peaks;
+    std::vector<State> _channels; // by mixer channel
+    std::vector<int> _levelled;   // Level()'s sounding channels, and their voices' levels
+    std::vector<VoiceLevel> _levels;
+    std::vector<int> _volumes;
+    std::map<std::string, Decoded> _chunks;
     Voice _next = 1;
 };
 } // namespace

@@ -140,7 +140,8 @@ private:
             levels.push_back({s.volume, rd_audio_peak(s.name.c_str())});
             order.push_back(id);
         }
-        const std::vector<int> steps = MixLevels(levels, kFullVolume);
+        std::vector<int> steps;
+        MixLevels(levels, kFullVolume, steps);
         for (std::size_t i = 0; i < order.size(); ++i)
             rd_audio_gain(static_cast<double>(order[i]),
                           static_cast<float>(steps[i]) / static_cast<float>(kFullVolume));
