@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 using Problems = std::vector<std::string>;
-using Assets = std::vector<std::unique_ptr<ScriptableObjInit>>;
+using Assets = decltype(CheckedTables::tables);
 
 template <class Record> struct Located {
     const Record* record;
@@ -291,10 +291,14 @@ std::vector<std::string> TableChecker::Check(const fs::path& dir) {
 }
 
 std::vector<std::string> TableChecker::Check(const fs::path& dir, const fs::path& assets) {
+    return Read(dir, assets).problems;
+}
+
+CheckedTables TableChecker::Read(const fs::path& dir, const fs::path& assets) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return {dir.string() + ": no such folder"};
+    if (!fs::is_directory(dir, ec)) return {{}, {dir.string() + ": no such folder"}};
     Problems problems;
-    const Assets tables = ReadFolder(dir, problems);
+    Assets tables = ReadFolder(dir, problems);
 
     const auto settingRows = Merge(tables, &SettingData::settings, problems);
     const auto balances = Merge(tables, &BalanceData::balances, problems);
@@ -319,7 +323,7 @@ std::vector<std::string> TableChecker::Check(const fs::path& dir, const fs::path
     CheckCharacters(characters, uses, problems);
     CheckPushes(pushes, strings, uses, problems);
     CheckTexts(stringRows, strings, uses, problems);
-    return problems;
+    return {std::move(tables), std::move(problems)};
 }
 
 } // namespace Dovr

@@ -100,9 +100,7 @@ void PlayerControl::InitControl() {
 void PlayerControl::ListenToTapKeys() {
     eng::EveryUpdate(gameObject())
         .Where([this](const eng::Unit&) {
-            const bool key =
-                eng::Input::GetKeyDown(eng::Key::Space) || eng::Input::GetKeyDown(eng::Key::Enter);
-            return key && _MyTouchPanel && _MyTouchPanel->interactable &&
+            return eng::Input::ConfirmKeyDown() && _MyTouchPanel && _MyTouchPanel->interactable &&
                    eng::Input::TopTargetAt(kOpenFieldPoint) == _MyTouchPanel.get();
         })
         .Subscribe([this](const eng::Unit&) { OnTouch(); })
@@ -158,24 +156,25 @@ void PlayerControl::CheckMoveDelay() {
 }
 
 void PlayerControl::CheckDeadTimer() {
-    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) {
-        CountDown("Die_time_stop");
-    });
+    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) { CountDown(false); });
 }
 
 void PlayerControl::CheckDeadTimerForCrazyMode() {
-    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) {
-        CountDown("Die_time_stop_hard");
-    });
+    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) { CountDown(true); });
 }
 
 // Runs while the run is on; expires silently while the score is 0. Standing still once the
 // shark is out keeps an expiry from ending a run whose revive offer is already under way.
-void PlayerControl::CountDown(std::string_view limitKey) {
+float PlayerControl::DeadLimit(bool hellMode) {
+    // The tables keep it in tenths of a second.
+    return Dovr::SettingData::GetValue(hellMode ? "Die_time_stop_hard" : "Die_time_stop") * 0.1f;
+}
+
+void PlayerControl::CountDown(bool hellMode) {
     if (IsOut()) return;
     const bool fever = PlayingGameManager::instance()->IsFever;
     if (!fever) _deadTimer += eng::Time::deltaTime();
-    const float limit = Dovr::SettingData::GetValue(limitKey) * 0.1f;
+    const float limit = DeadLimit(hellMode);
     const int score = Score();
     if (_deadTimer > limit - Dovr::SettingData::GetValue("Die_time_Hurry") &&
         !_isPlayWarningSound && score >= 1) {

@@ -6,8 +6,6 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneObject.h"
 
-#include <string_view>
-
 namespace eng {
 class Animator;
 class Button;
@@ -27,6 +25,8 @@ public:
     static constexpr float PLAYER_FEVER_SPEED = 65;
     // A point of the field clear of the HUD's buttons: where the keys and the bot tap.
     static constexpr eng::Vector2 kOpenFieldPoint{360, 520};
+    // Seconds without an arrival that end a life, in the crazy mode when `hellMode`.
+    static float DeadLimit(bool hellMode);
 
     eng::Ref<eng::SceneObject> _PlayerObject;
     float _PlayerWorldSize = 0;
@@ -77,7 +77,7 @@ private:
     void CheckMoveDelay();
     void CheckDeadTimer();
     void CheckDeadTimerForCrazyMode();
-    void CountDown(std::string_view limitKey);
+    void CountDown(bool hellMode);
     void CheckNextAction();
     void ShowPlayer(bool shown);
     void ShowBouncePuff() const;

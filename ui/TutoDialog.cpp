@@ -76,18 +76,12 @@ void TutoDialog::OnKeyDown(eng::Key key) {
     if (!carousel) return;
     const bool onLast = carousel->currentPage() == carousel->pageCount() - 1 && !carousel->moving();
     const bool startShown = btnStart && btnStart->activeSelf();
-    switch (key) {
-    case eng::Key::Left:
-        return TurnBy(-1);
-    case eng::Key::Space:
-    case eng::Key::Enter:
+    if (eng::IsConfirmKey(key)) {
         if (onLast && startShown) return CloseDialog();
         return TurnBy(1);
-    case eng::Key::Right:
-        return TurnBy(1);
-    case eng::Key::Back:
-        return;
     }
+    if (key == eng::Key::Left) return TurnBy(-1);
+    if (key == eng::Key::Right) return TurnBy(1);
 }
 
 void TutoDialog::CloseDialog() {

@@ -20,8 +20,7 @@ bool UIDialog::HearsKeys() const {
 }
 
 void UIDialog::OnKeyDown(eng::Key key) {
-    if ((key == eng::Key::Space || key == eng::Key::Enter) && defaultButton)
-        PressAsTapped(*defaultButton);
+    if (eng::IsConfirmKey(key) && defaultButton) PressAsTapped(*defaultButton);
 }
 
 bool UIDialog::PressAsTapped(eng::Button& button) {

@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include "engine/device/SafeFile.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,15 +24,22 @@ struct LogFile {
     std::mutex mutex;
     fs::path path;
     std::FILE* file = nullptr;
+    // Whether `file` is set, read without the mutex: a line logged with no file open (the
+    // usual case in tests and tools) takes no lock.
+    std::atomic<bool> open = false;
     std::uintmax_t size = 0, maxBytes = 0;
 
-    bool Open() {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    bool Open(std::string& error) {
+        const int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND, error);
         file = fd < 0 ? nullptr : fdopen(fd, "a");
         if (!file) {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0) {
+                error = std::strerror(errno);
+                ::close(fd);
+            }
             return false;
         }
+        open = true;
         std::error_code ec;
         size = fs::file_size(path, ec);
         if (ec) size = 0;
@@ -38,13 +48,15 @@ struct LogFile {
     void Close() {
         if (file) std::fclose(file);
         file = nullptr;
+        open = false;
     }
     // The full file becomes the one kept before it; a new one takes the lines.
     void Rotate() {
         Close();
         std::error_code ec;
         fs::rename(path, fs::path(path) += ".1", ec);
-        Open();
+        std::string error;
+        Open(error);
     }
     void Append(const char* prefix, std::string_view text) {
         char stamp[32] = "";
@@ -97,12 +109,13 @@ void Log::Write(Level level, std::string_view text) {
     if (!mute)
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     LogFile& log = File();
+    if (!log.open) return;
     const std::lock_guard lock(log.mutex);
     if (log.file) log.Append(Prefix(level), text);
 }
 
 bool Log::OpenFile(const fs::path& file, std::uintmax_t maxBytes) {
-    int error = 0;
+    std::string error;
     {
         LogFile& log = File();
         const std::lock_guard lock(log.mutex);
@@ -110,15 +123,14 @@ bool Log::OpenFile(const fs::path& file, std::uintmax_t maxBytes) {
         log.path = file;
         log.maxBytes = maxBytes;
         std::error_code ec;
-        if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
-            fs::create_directories(file.parent_path(), ec);
-            fs::permissions(file.parent_path(), fs::perms::owner_all, ec);
+        if (file.has_parent_path() && !CreateOwnerOnlyFolder(file.parent_path(), ec)) {
+            error = ec.message();
+        } else if (log.Open(error)) {
+            return true;
         }
-        if (log.Open()) return true;
-        error = errno;
     }
-    Write(Level::Warning, "Cannot write the log file " + file.string() + " (" +
-                              std::strerror(error) + "); logging to stderr only");
+    Write(Level::Warning, "Cannot write the log file " + file.string() + " (" + error +
+                              "); logging to stderr only");
     return false;
 }
 

@@ -39,6 +39,9 @@ public:
 // The keys the game answers. Back is Escape on a desktop and the system back on a phone; Space
 // and Enter (either Enter key) are the one-key stand-ins for a tap or a confirmation.
 enum class Key { Back, Left, Right, Space, Enter };
+inline bool IsConfirmKey(Key key) {
+    return key == Key::Space || key == Key::Enter;
+}
 
 // Input as the game reads it during a frame. Backends (and tests) push events; the frame
 // loop routes them at the start of the frame.
@@ -46,6 +49,7 @@ class Input {
 public:
     static bool GetKeyDown(Key key) { return _keysDown & Bit(key); }
     static bool GetBackKeyDown() { return GetKeyDown(Key::Back); }
+    static bool ConfirmKeyDown() { return GetKeyDown(Key::Space) || GetKeyDown(Key::Enter); }
     // A pointer went down this frame, wherever it landed.
     static bool GetPointerDown() { return _pointerDown; }
     static Vector2 pointerPosition() { return _pointerPosition; }

@@ -75,10 +75,9 @@ struct RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
     // The owner's routines, oldest first, linked through their states: starting one allocates
-    // no room in a list of the owner's. A state is listed until it ends.
+    // no room in a list of the owner's. A state is listed until it ends and its frame is gone.
     RoutineState* previousOfOwner = nullptr;
     RoutineState* nextOfOwner = nullptr;
-    bool listed = false;
     RoutineState* parent = nullptr; // the routine awaiting this one as a nested routine
     Wait wait = Wait::None;
     double until = 0;

@@ -10,7 +10,6 @@ namespace eng {
 // The owner's list is linked through the states, which the world's list keeps alive until
 // they have ended and left it.
 void World::ListRoutine(Component& owner, RoutineState& state) {
-    state.listed = true;
     state.previousOfOwner = owner._lastRoutine;
     state.nextOfOwner = nullptr;
     (owner._lastRoutine ? owner._lastRoutine->nextOfOwner : owner._firstRoutine) = &state;
@@ -18,8 +17,8 @@ void World::ListRoutine(Component& owner, RoutineState& state) {
 }
 
 void World::UnlistRoutine(Component& owner, RoutineState& state) {
-    if (!state.listed) return;
-    state.listed = false;
+    // A listed state has a previous one or heads the list.
+    if (!state.previousOfOwner && owner._firstRoutine != &state) return;
     (state.previousOfOwner ? state.previousOfOwner->nextOfOwner : owner._firstRoutine) =
         state.nextOfOwner;
     (state.nextOfOwner ? state.nextOfOwner->previousOfOwner : owner._lastRoutine) =
@@ -93,7 +92,8 @@ void World::StopRoutine(RoutineState* state) {
 }
 
 void World::StopRoutinesOf(Component* owner) {
-    // Oldest first, each taken off the list before it stops (stopping edits the list).
+    // Oldest first, each taken off the list before it stops: one that has ended but whose frame
+    // is still being destroyed is still listed, and StopRoutine leaves ended ones alone.
     while (RoutineState* r = owner->_firstRoutine) {
         UnlistRoutine(*owner, *r);
         StopRoutine(r);

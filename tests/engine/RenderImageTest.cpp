@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -193,6 +194,26 @@ TEST_F(RenderImageTest, CanvasesDrawInSortingOrderThenHierarchyOrder) {
     Draw();
     EXPECT_TRUE(Near(At(kCentre), 0, 255, 0)) << At(kCentre);
     EXPECT_TRUE(Near(At({60, 640}), 0, 0, 255)) << "equal orders draw in hierarchy order";
+}
+
+// Enough canvases that the sort leaves insertion sort behind: only an explicit tie-break then
+// keeps equal orders in hierarchy order. Each canvas covers the screen from its own column
+// rightwards, so column i shows canvas i only if it was drawn after every earlier one.
+TEST_F(RenderImageTest, ManyCanvasesOfEqualOrderDrawInHierarchyOrder) {
+    constexpr int kCanvases = 20;
+    constexpr float kColumn = 720.0f / kCanvases;
+    for (int i = 0; i < kCanvases; ++i) {
+        auto* canvas = MakeCanvas("Canvas" + std::to_string(i), 0);
+        float shade = static_cast<float>(i) / (kCanvases - 1);
+        MakeImage(canvas, {i * kColumn / 2, 0}, {720 - i * kColumn, 1280}, nullptr,
+                  {shade, 1 - shade, 0, 1});
+    }
+    Draw();
+    for (int i = 0; i < kCanvases; ++i) {
+        int red = static_cast<int>(std::lround(255.0f * i / (kCanvases - 1)));
+        auto p = At({(i + 0.5f) * kColumn, 640});
+        EXPECT_TRUE(Near(p, red, 255 - red, 0)) << "column " << i << " is " << p;
+    }
 }
 
 TEST_F(RenderImageTest, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {

@@ -75,10 +75,10 @@ TEST_F(AutoPlayerTest, HeldItNeverTapsAndItsPatienceWaitsWithIt) {
 }
 
 // Each time the way opens or closes the bot decides afresh, and a decision is wrong with the
-// chance 1 - skill: so about that share of its dashes go into an arc. It once decided once per
-// obstacle and kept a wrong decision through every bounce, tapping into the arc again each time
-// it was thrown back: at skill 0.5 most of its dashes bounced, and skill read as a chance to
-// stall on an obstacle rather than a rate of wrong decisions.
+// chance 1 - skill: so about that share of its dashes go into an arc. A wrong decision kept
+// through every bounce would tap into the arc again each time the bot is thrown back, most
+// dashes would bounce at skill 0.5, and skill would read as a chance to stall on an obstacle
+// rather than a rate of wrong decisions.
 TEST_F(AutoPlayerTest, AboutOneDashInTenBouncesAtSkillPointNine) {
     struct Case {
         float skill;

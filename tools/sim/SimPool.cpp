@@ -17,11 +17,11 @@ struct Worker {
 
 // In the child: plays, writes the result line, and leaves without running the parent's exit
 // handlers.
-[[noreturn]] void RunChild(const RunSpec& spec, const fs::path& dataDir, int out) {
+[[noreturn]] void RunChild(const RunPlan& plan, const fs::path& dataDir, int out) {
     int status = 1;
     try {
         fs::create_directories(dataDir);
-        const std::string line = Encode(PlayRun(spec, dataDir)) + "\n";
+        const std::string line = Encode(PlayRun(plan, dataDir)) + "\n";
         // One short line, below the pipe's buffer: a single write delivers it whole.
         if (write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size())) status = 0;
     } catch (const std::exception&) {
@@ -43,17 +43,17 @@ std::string ReadAll(int fd) {
 }
 } // namespace
 
-std::vector<RunResult> PlayAll(const std::vector<RunSpec>& specs, int jobs, const fs::path& scratch,
+std::vector<RunResult> PlayAll(const std::vector<RunPlan>& plans, int jobs, const fs::path& scratch,
                                const std::function<void(const std::string&)>& problem) {
-    std::vector<std::optional<RunResult>> results(specs.size());
+    std::vector<std::optional<RunResult>> results(plans.size());
     std::map<pid_t, Worker> running;
     std::size_t next = 0;
     auto describe = [&](std::size_t i) {
-        return std::string(NameOf(specs[i].mode)) + " run, skill " +
-               std::to_string(specs[i].skill) + ", seed " + std::to_string(specs[i].seed);
+        return std::string(NameOf(plans[i].mode)) + " run, skill " +
+               std::to_string(plans[i].skill) + ", seed " + std::to_string(plans[i].seed);
     };
-    while (next < specs.size() || !running.empty()) {
-        while (next < specs.size() && static_cast<int>(running.size()) < jobs) {
+    while (next < plans.size() || !running.empty()) {
+        while (next < plans.size() && static_cast<int>(running.size()) < jobs) {
             int fds[2];
             if (pipe(fds) != 0) {
                 problem("cannot open a pipe to a worker");
@@ -62,7 +62,7 @@ std::vector<RunResult> PlayAll(const std::vector<RunSpec>& specs, int jobs, cons
             const pid_t pid = fork();
             if (pid == 0) {
                 close(fds[0]);
-                RunChild(specs[next], scratch / ("run-" + std::to_string(next)), fds[1]);
+                RunChild(plans[next], scratch / ("run-" + std::to_string(next)), fds[1]);
             }
             close(fds[1]);
             if (pid < 0) {
@@ -85,7 +85,7 @@ std::vector<RunResult> PlayAll(const std::vector<RunSpec>& specs, int jobs, cons
         close(it->second.pipe);
         auto result = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Decode(line) : std::nullopt;
         if (result) {
-            result->tables = specs[it->second.index].tablesName;
+            result->tables = plans[it->second.index].tablesName;
             results[it->second.index] = std::move(result);
         } else {
             problem("the " + describe(it->second.index) + " failed (status " +

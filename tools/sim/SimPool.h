@@ -8,10 +8,10 @@
 
 namespace sim {
 
-// Plays every spec, each in a process of its own forked from this one, `jobs` at a time; the
-// results in the order of `specs`. A run whose process fails is reported through `problem` and
+// Plays every plan, each in a process of its own forked from this one, `jobs` at a time; the
+// results in the order of `plans`. A run whose process fails is reported through `problem` and
 // left out. `scratch` holds the runs' data folders while they play.
-std::vector<RunResult> PlayAll(const std::vector<RunSpec>& specs, int jobs,
+std::vector<RunResult> PlayAll(const std::vector<RunPlan>& plans, int jobs,
                                const std::filesystem::path& scratch,
                                const std::function<void(const std::string&)>& problem);
 

@@ -1,7 +1,6 @@
 #include "tools/sim/SimRun.h"
 
 #include "data/Medal.h"
-#include "data/Setting.h"
 #include "data/TableLoader.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Time.h"
@@ -51,10 +50,7 @@ public:
         if (_started && !_out && out) {
             // The countdown ends a life in the frame its timer passes the limit; any other
             // end is an arc's thorn.
-            const float limit =
-                Dovr::SettingData::GetValue(_mode == Mode::Normal ? "Die_time_stop"
-                                                                  : "Die_time_stop_hard") *
-                0.1f;
+            const float limit = PlayerControl::DeadLimit(_mode == Mode::Crazy);
             result.death = _lastTimer + dt > limit - 1e-4f ? Death::Countdown : Death::Thorn;
         }
         if (_out && state == State::ReadyToMove) result.revived = true;
@@ -75,28 +71,28 @@ private:
 };
 } // namespace
 
-RunResult PlayRun(const RunSpec& spec, const fs::path& dataDir) {
+RunResult PlayRun(const RunPlan& plan, const fs::path& dataDir) {
     eng::EngineConfig config;
     config.applicationName = "Reefdash simulator";
-    config.assetFolder = spec.assets;
-    config.generatedAssetFolder = spec.generatedAssets;
+    config.assetFolder = plan.assets;
+    config.generatedAssetFolder = plan.generatedAssets;
     config.logLevel = eng::Log::Level::Off; // an offline service and its refusals are expected
     config.dataDirectory = dataDir;
-    config.seed = spec.seed;
+    config.seed = plan.seed;
     LoginManager::Settings service;
     service.offline = true;
     RunResult result;
-    result.tables = spec.tablesName;
-    result.mode = spec.mode;
-    result.skill = spec.skill;
-    result.seed = spec.seed;
-    BotSession session(config, service, spec.skill,
-                       spec.mode == Mode::Normal ? ScreenPilot::Mode::Normal
+    result.tables = plan.tablesName;
+    result.mode = plan.mode;
+    result.skill = plan.skill;
+    result.seed = plan.seed;
+    BotSession session(config, service, plan.skill,
+                       plan.mode == Mode::Normal ? ScreenPilot::Mode::Normal
                                                  : ScreenPilot::Mode::Crazy,
                        std::make_unique<eng::HeadlessBackend>());
-    if (spec.mode == Mode::Crazy)
+    if (plan.mode == Mode::Crazy)
         (*UserDataManager::instance())[UserDataManager::UserDataType::IsOpenCrazyMode] = 1;
-    RunWatch watch(spec.mode);
+    RunWatch watch(plan.mode);
     // The lobby and its screens come first; a scene that never starts a run must not hang.
     const long lastFrame = static_cast<long>((kLongestRunSeconds + 60) * 60);
     for (long frame = 0; frame < lastFrame; ++frame) {
@@ -110,7 +106,7 @@ RunResult PlayRun(const RunSpec& spec, const fs::path& dataDir) {
     if (result.seconds > kLongestRunSeconds || !watch.over()) result.death = Death::Cut;
     result.score = static_cast<int>(
         (*PlayingGameManager::instance())[PlayingGameManager::DataType::GameScore]);
-    result.medal = MedalOf(spec.mode, result.score);
+    result.medal = MedalOf(plan.mode, result.score);
     return result;
 }
 

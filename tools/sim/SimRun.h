@@ -11,7 +11,7 @@ namespace sim {
 
 // One run to play: a fresh player (no saved progress, crazy mode open for crazy runs) on the
 // game's assets with the tables of `assets`/RemoteResources/SpreadResources.
-struct RunSpec {
+struct RunPlan {
     std::filesystem::path assets, generatedAssets;
     std::string tablesName; // the table folder as the report names it
     Mode mode = Mode::Normal;
@@ -38,9 +38,9 @@ struct RunResult {
 // Game time after which a run is cut short: a bot that never errs would play on for hours.
 constexpr double kLongestRunSeconds = 20 * 60;
 
-// Plays `spec` in this process (the engine and the game's managers are process-wide: one run
+// Plays `plan` in this process (the engine and the game's managers are process-wide: one run
 // at a time, and a process afresh for each keeps runs independent of their order).
-RunResult PlayRun(const RunSpec& spec, const std::filesystem::path& dataDir);
+RunResult PlayRun(const RunPlan& plan, const std::filesystem::path& dataDir);
 
 // A copy of the asset folder `assets` under `where`, with the tables of `tables` in place of
 // its own.

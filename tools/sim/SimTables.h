@@ -2,6 +2,7 @@
 
 #include "data/Balance.h"
 #include "data/PlayerCharacter.h"
+#include "data/TableChecker.h"
 
 #include <filesystem>
 #include <map>
@@ -34,6 +35,7 @@ struct SimTables {
     Difficulty At(Mode mode, int score) const;
 };
 
-SimTables LoadTables(const std::filesystem::path& folder);
+// The rows of `folder` that the checker read (in the game's load order).
+SimTables TablesOf(const std::filesystem::path& folder, const Dovr::CheckedTables& read);
 
 } // namespace sim

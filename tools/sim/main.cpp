@@ -16,12 +16,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Every folder fit to ship, or each problem on stderr. The runs play a folder over the game's
-// assets, so the pictures it names are looked up there.
-bool CheckFolders(const std::vector<fs::path>& folders, const fs::path& assets) {
+// Every folder read into `read` and fit to ship, or each problem on stderr. The runs play a
+// folder over the game's assets, so the pictures it names are looked up there.
+bool CheckFolders(const std::vector<fs::path>& folders, const fs::path& assets,
+                  std::vector<Dovr::CheckedTables>& read) {
     bool fit = true;
     for (const fs::path& folder : folders) {
-        for (const std::string& problem : Dovr::TableChecker::Check(folder, assets)) {
+        read.push_back(Dovr::TableChecker::Read(folder, assets));
+        for (const std::string& problem : read.back().problems) {
             std::cerr << "reefdash-sim: " << folder.string() << ": " << problem << "\n";
             fit = false;
         }
@@ -42,7 +44,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> folders = options.tables;
     if (folders.empty()) folders = {shipped};
     // Simulating a broken folder would sum up a game nobody plays.
-    if (!CheckFolders(folders, assets.assets)) {
+    std::vector<Dovr::CheckedTables> read;
+    if (!CheckFolders(folders, assets.assets, read)) {
         std::cerr << "reefdash-sim: fix the tables first (reefdash --check-tables DIR)\n";
         return 2;
     }
@@ -56,10 +59,10 @@ int main(int argc, char** argv) {
     fs::create_directories(options.out, ec);
     const fs::path scratch = options.out / "scratch";
     fs::remove_all(scratch, ec);
-    std::vector<sim::RunSpec> specs;
+    std::vector<sim::RunPlan> plans;
     std::vector<sim::SimTables> tables;
     for (std::size_t t = 0; t < folders.size(); ++t) {
-        tables.push_back(sim::LoadTables(folders[t]));
+        tables.push_back(sim::TablesOf(folders[t], read[t]));
         const fs::path folderAssets =
             fs::equivalent(folders[t], shipped, ec)
                 ? assets.assets
@@ -67,14 +70,14 @@ int main(int argc, char** argv) {
         for (sim::Mode mode : options.modes)
             for (float skill : options.skills)
                 for (int i = 0; i < options.runs; ++i)
-                    specs.push_back({folderAssets, assets.generated, folders[t].string(), mode,
+                    plans.push_back({folderAssets, assets.generated, folders[t].string(), mode,
                                      skill, options.seed + static_cast<std::uint64_t>(i)});
     }
     const int jobs = options.jobs > 0
                          ? options.jobs
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool failed = false;
-    const auto results = sim::PlayAll(specs, jobs, scratch, [&](const std::string& problem) {
+    const auto results = sim::PlayAll(plans, jobs, scratch, [&](const std::string& problem) {
         std::cerr << "reefdash-sim: " << problem << "\n";
         failed = true;
     });

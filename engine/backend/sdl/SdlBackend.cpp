@@ -317,7 +317,7 @@ std::string SdlBackend::title() const {
 }
 
 bool SdlBackend::fullscreen() const {
-    return (SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return sdl::IsFullscreen(_impl->window);
 }
 
 } // namespace eng

@@ -13,11 +13,11 @@ constexpr const char* kY = "window.y";
 constexpr const char* kWidth = "window.width";
 constexpr const char* kHeight = "window.height";
 constexpr const char* kFullscreen = "window.fullscreen";
+} // namespace
 
 bool IsFullscreen(SDL_Window* window) {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
-} // namespace
 
 SDL_Rect OpeningPlacement(SDL_Rect fallback) {
     if (!PlayerPrefs::HasKey(kWidth)) return fallback;

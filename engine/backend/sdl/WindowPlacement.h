@@ -16,6 +16,8 @@ inline constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320; // the canva
 // `fallback`.
 SDL_Rect OpeningPlacement(SDL_Rect fallback);
 bool OpensFullscreen();
+// Either fullscreen mode, the desktop's or a display mode of its own.
+bool IsFullscreen(SDL_Window* window);
 // Keeps the window's placement unless it is fullscreen, maximised or minimised: the placement
 // to come back to is the plain window's.
 void RememberPlacement(SDL_Window* window);
