@@ -163,7 +163,7 @@ void PlayerprefSaveKeys::LoadFromJsonToIntDictionary(std::optional<IntSet> from_
     _int_keys = Admitted(std::move(*from_json));
     for (const auto& [key, value] : _int_keys)
         SecurityPlayerPrefs::SetInt(GetOriginKey(key), value);
-    SecurityPlayerPrefs::Save();
+    SecurityPlayerPrefs::Flush();
 }
 
 void PlayerprefSaveKeys::LoadFromJsonToFloatDictionary(std::optional<FloatSet> from_json) {
@@ -171,7 +171,7 @@ void PlayerprefSaveKeys::LoadFromJsonToFloatDictionary(std::optional<FloatSet> f
     _float_keys = Admitted(std::move(*from_json));
     for (const auto& [key, value] : _float_keys)
         SecurityPlayerPrefs::SetFloat(GetOriginKey(key), value);
-    SecurityPlayerPrefs::Save();
+    SecurityPlayerPrefs::Flush();
 }
 
 void PlayerprefSaveKeys::LoadFromJsonToStringDictionary(std::optional<TextSet> from_json) {
@@ -179,7 +179,7 @@ void PlayerprefSaveKeys::LoadFromJsonToStringDictionary(std::optional<TextSet> f
     _string_keys = Admitted(std::move(*from_json));
     for (const auto& [key, value] : _string_keys)
         SecurityPlayerPrefs::SetString(GetOriginKey(key), value);
-    SecurityPlayerPrefs::Save();
+    SecurityPlayerPrefs::Flush();
 }
 
 void PlayerprefSaveKeys::SetInt(std::string_view key, std::int32_t value) {

@@ -100,6 +100,10 @@ void SecurityPlayerPrefs::Save() {
     PlayerPrefs::Save();
 }
 
+void SecurityPlayerPrefs::Flush() {
+    PlayerPrefs::Flush();
+}
+
 void SecurityPlayerPrefs::GetDefaultValueWithVersionConvert(std::string_view key, int& value) {
     if (PlayerPrefs::KindOf(key) != PlayerPrefs::Kind::Int) return;
     value = PlayerPrefs::GetInt(key, 0);

@@ -39,6 +39,8 @@ public:
     static float GetFloat(std::string_view key, float defaultValue);
     static std::string GetString(std::string_view key, std::string_view defaultValue);
     static void Save();
+    // Save(), then waits for the commit: for a write that must outlive a kill at once.
+    static void Flush();
 
     // Moves a plain entry named `key` of the matching kind into the protected form; an entry
     // of another kind is left alone and `value` is unchanged.

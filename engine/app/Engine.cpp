@@ -4,6 +4,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/SpriteLoader.h"
 #include "engine/ui/UiLayout.h"
 
@@ -23,6 +24,7 @@ Engine::~Engine() {
 void Engine::Frame() {
     _backend->PollInput();
     Http::Poll();
+    PlayerPrefs::Poll(); // a commit's full disk reaches OutOfSpace() the frame after it ends
     float delta = _backend->NextFrameDelta();
     _world.BeginFrame(delta, _backend->RealtimeNow());
     Input::BeginFrame();

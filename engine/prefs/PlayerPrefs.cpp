@@ -1,14 +1,16 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
-#include "engine/prefs/PrefsDatabase.h"
+#include "engine/prefs/PrefsWriter.h"
+
+#include <utility>
 
 namespace eng {
 namespace {
 
 struct Store {
     bool open = false;
-    std::unique_ptr<PrefsDatabase> database; // none while in memory only
+    std::unique_ptr<PrefsWriter> writer; // none while in memory only
     PrefsDatabase::Entries entries;
     PrefsDatabase::Keys dirty; // written or deleted since the last Save()
     bool clearAll = false;     // DeleteAll() since the last Save()
@@ -32,7 +34,7 @@ template <class T> void Set(std::string_view key, T value) {
 }
 
 void ShowWhetherWaitingForSpace() {
-    PlayerPrefs::OutOfSpace().SetValue(g_store.database && g_store.database->WaitingForSpace());
+    PlayerPrefs::OutOfSpace().SetValue(g_store.writer && g_store.writer->WaitingForSpace());
 }
 
 template <class T> const T* Find(std::string_view key) {
@@ -44,13 +46,15 @@ template <class T> const T* Find(std::string_view key) {
 
 void PlayerPrefs::Open(const std::filesystem::path& file) {
     if (g_store.open) Close();
-    g_store.database = PrefsDatabase::Open(file, g_store.entries);
+    if (auto database = PrefsDatabase::Open(file, g_store.entries)) {
+        g_store.writer = std::make_unique<PrefsWriter>(std::move(database));
+    }
     g_store.open = true;
     ShowWhetherWaitingForSpace();
 }
 
 void PlayerPrefs::Close() {
-    Save();
+    Flush();
     g_store = Store{};
     ShowWhetherWaitingForSpace();
 }
@@ -107,11 +111,22 @@ void PlayerPrefs::DeleteAll() {
 }
 
 void PlayerPrefs::Save() {
-    if (!g_store.database || (g_store.dirty.empty() && !g_store.clearAll)) return;
-    if (g_store.database->Write(g_store.clearAll, g_store.dirty, g_store.entries)) {
-        g_store.dirty.clear();
-        g_store.clearAll = false;
-    }
+    if (!g_store.writer) return;
+    // The whole store goes with the keys: a browser's store is written whole, and a batch
+    // merged with a later one needs the later values only.
+    g_store.writer->Submit(std::exchange(g_store.clearAll, false), std::exchange(g_store.dirty, {}),
+                           g_store.entries);
+    ShowWhetherWaitingForSpace();
+}
+
+void PlayerPrefs::Flush() {
+    if (!g_store.writer) return;
+    Save();
+    g_store.writer->Wait();
+    ShowWhetherWaitingForSpace();
+}
+
+void PlayerPrefs::Poll() {
     ShowWhetherWaitingForSpace();
 }
 

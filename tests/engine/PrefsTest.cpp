@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -199,11 +200,27 @@ TEST_F(PrefsTest, DeletionsReachTheFile) {
     EXPECT_EQ(CountRows(_file), 1);
 }
 
-TEST_F(PrefsTest, CloseSavesAndAProcessThatDiesLosesOnlyUnsavedWrites) {
+// An integer entry as another connection reads it from `file`; none when it is not there.
+std::optional<int> StoredInt(const fs::path& file, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE name = ?1", -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
+    std::optional<int> value;
+    if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int(select, 0);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value;
+}
+
+// A Save() only hands its changes to the writer, so what a killed process is sure to keep is
+// what a Flush() had committed.
+TEST_F(PrefsTest, CloseSavesAndAProcessThatDiesLosesOnlyUnflushedWrites) {
     RunInChild([this] {
         PlayerPrefs::Open(_file);
         PlayerPrefs::SetInt("saved", 1);
-        PlayerPrefs::Save();
+        PlayerPrefs::Flush();
         PlayerPrefs::SetInt("saved", 2);
         PlayerPrefs::SetInt("unsaved", 3);
     });
@@ -214,6 +231,54 @@ TEST_F(PrefsTest, CloseSavesAndAProcessThatDiesLosesOnlyUnsavedWrites) {
     PlayerPrefs::SetInt("closed", 4);
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("closed", 0), 4);
+    PlayerPrefs::Close();
+
+    // A process that returns from main (static destruction) without Close() keeps its saves.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PlayerPrefs::Open(_file);
+        PlayerPrefs::SetInt("exited", 6);
+        PlayerPrefs::Save();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(StoredInt(_file, "exited"), 6);
+}
+
+// A disk whose every sync waits at a gate: the frame that saves must not wait with it.
+TEST_F(PrefsTest, ASaveReturnsBeforeItsCommitAndFlushWaitsForIt) {
+    FullDiskVfs disk;
+    PlayerPrefs::Open(_file);
+    PlayerPrefs::SetInt("best", 80);
+    PlayerPrefs::SetInt("level", 1);
+    PlayerPrefs::Flush();
+    disk.HoldSyncs();
+    PlayerPrefs::SetInt("best", 120);
+    PlayerPrefs::SetInt("level", 2);
+    PlayerPrefs::Save();
+    disk.WaitForHeldSync(); // the writer is inside that commit, and this thread is not
+    EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120) << "a reader sees what was saved";
+    PlayerPrefs::SetInt("coins", 5);
+    PlayerPrefs::Save(); // queued behind the held commit
+
+    // The files as a process killed now would leave them.
+    const fs::path killed = _dir / "killed.db";
+    fs::copy_file(_file, killed);
+    fs::copy_file(_file.string() + "-wal", killed.string() + "-wal");
+    disk.ReleaseSyncs();
+    PlayerPrefs::Flush();
+
+    EXPECT_EQ(StoredInt(_file, "best"), 120);
+    EXPECT_EQ(StoredInt(_file, "coins"), 5);
+    // The commit under way is whole or absent; the save behind it is not there yet.
+    const std::optional<int> best = StoredInt(killed, "best");
+    const std::optional<int> level = StoredInt(killed, "level");
+    EXPECT_TRUE((best == 80 && level == 1) || (best == 120 && level == 2));
+    EXPECT_EQ(StoredInt(killed, "coins"), std::nullopt);
+    PlayerPrefs::Close();
 }
 
 TEST_F(PrefsTest, AFailedSaveKeepsItsChangesForTheNextOne) {
@@ -229,7 +294,7 @@ TEST_F(PrefsTest, AFailedSaveKeepsItsChangesForTheNextOne) {
     PlayerPrefs::SetInt("y", 3);
     {
         LogCapture capture;
-        PlayerPrefs::Save();
+        PlayerPrefs::Flush(); // the commit, and its failure, come after Save() returns
         EXPECT_EQ(capture.Count("changes stay pending", Log::Level::Error), 1);
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -511,7 +576,7 @@ TEST_F(PrefsTest, AStoreOnAFullDiskIsReadAndItsChangesReachTheFileWhenRoomReturn
              RunInChild([&file] {
                  PlayerPrefs::Open(file);
                  PlayerPrefs::SetInt("best", 95);
-                 PlayerPrefs::Save();
+                 PlayerPrefs::Flush();
              });
              fs::remove(file.string() + "-shm");
              return 95;
@@ -545,7 +610,7 @@ TEST_F(PrefsTest, AStoreOnAFullDiskIsReadAndItsChangesReachTheFileWhenRoomReturn
         {
             LogCapture capture;
             for (int flush = 0; flush < 3; ++flush) {
-                PlayerPrefs::Save();
+                PlayerPrefs::Flush();
             }
             EXPECT_EQ(capture.Count("changes stay pending", Log::Level::Error), 3);
         }
@@ -554,7 +619,7 @@ TEST_F(PrefsTest, AStoreOnAFullDiskIsReadAndItsChangesReachTheFileWhenRoomReturn
         EXPECT_TRUE(StoreBytes(file) == before) << "written while the disk was full";
 
         disk.Empty();
-        PlayerPrefs::Save();
+        PlayerPrefs::Flush();
         EXPECT_EQ(watch.values, (std::vector<bool>{false, true, false}))
             << "told once that the disk is full, and once that it no longer is";
         PlayerPrefs::Close();
@@ -570,7 +635,7 @@ TEST_F(PrefsTest, ASaveOnADiskThatFilledKeepsItsChangesUntilRoomReturns) {
     FullDiskVfs disk; // before the store opens its files, and after it has closed them
     PlayerPrefs::Open(_file);
     PlayerPrefs::SetInt("best", 80);
-    PlayerPrefs::Save();
+    PlayerPrefs::Flush(); // the disk fills after this commit, not during it
     OutOfSpaceWatch watch;
     disk.Fill();
     // More than the log holds already, so that it has to grow.
@@ -582,7 +647,7 @@ TEST_F(PrefsTest, ASaveOnADiskThatFilledKeepsItsChangesUntilRoomReturns) {
     {
         LogCapture capture;
         for (int flush = 0; flush < 3; ++flush) {
-            PlayerPrefs::Save();
+            PlayerPrefs::Flush();
         }
         EXPECT_EQ(capture.Count("disk is full); the changes stay pending", Log::Level::Error), 3);
     }
@@ -591,7 +656,7 @@ TEST_F(PrefsTest, ASaveOnADiskThatFilledKeepsItsChangesUntilRoomReturns) {
     EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
 
     disk.Empty();
-    PlayerPrefs::Save();
+    PlayerPrefs::Flush();
     EXPECT_EQ(watch.values, (std::vector<bool>{false, true, false}));
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 120);
@@ -645,7 +710,10 @@ TEST_F(PrefsTest, TheStoreItsJournalsAndItsFolderAreOwnerOnly) {
 
 constexpr int kBatchKeys = 200;
 
-// Writes batch after batch, each in one Save(), and reports each saved batch on `ackFd`.
+// Writes batch after batch, each in one Save(), and reports on `ackFd` each batch that a
+// Flush() committed: only those are sure to survive, while batches saved in between may be
+// merged into one commit.
+constexpr int kBatchesPerFlush = 4;
 [[noreturn]] void WriteBatchesUntilKilled(const fs::path& file, int firstBatch, int ackFd) {
     PlayerPrefs::Open(file);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -655,6 +723,8 @@ constexpr int kBatchKeys = 200;
         }
         PlayerPrefs::SetString("batch", std::to_string(batch));
         PlayerPrefs::Save();
+        if (batch % kBatchesPerFlush != 0) continue;
+        PlayerPrefs::Flush();
         if (write(ackFd, &batch, sizeof batch) != sizeof batch) break;
     }
     _exit(1);
@@ -703,8 +773,8 @@ TEST_F(PrefsTest, SavedBatchesSurviveSigkillAtRandomMoments) {
         LogCapture capture;
         PlayerPrefs::Open(_file);
         EXPECT_EQ(capture.Count("PlayerPrefs"), 0);
-        // Every batch is one transaction: all keys hold the same batch, at least the last
-        // acknowledged one (a later one may have been saved just before the kill).
+        // Every commit is whole: all keys hold the same batch, at least the last flushed one
+        // (a later one may have been committed just before the kill).
         const int stored = PlayerPrefs::GetInt("k0", -1);
         EXPECT_GE(stored, acknowledged);
         int mixed = 0;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,19 @@ TEST_F(UserDataTest, GamePropertyFlagsAndTheirFlush) {
     EXPECT_EQ(p->GetDouble("d", 0), static_cast<double>(0.1f));
 }
 
+// Whether another connection finds entry `name` in the store at `file`.
+bool OnDisk(const std::filesystem::path& file, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE name = ?1", -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(select) == SQLITE_ROW;
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return found;
+}
+
 TEST_F(UserDataTest, AnAutoSavedFlagOutlivesAKilledProcessAndAnUnsavedOneDoesNot) {
     PlayerPrefs::Close();
     pid_t child = fork();
@@ -196,6 +210,13 @@ TEST_F(UserDataTest, AnAutoSavedFlagOutlivesAKilledProcessAndAnUnsavedOneDoesNot
             Engine e;
             auto* p = QorvLib::QorvGameProperty::instance();
             p->SetBool("did_checked_cloud_data", true, true);
+            // An auto-save is committed off the frame: killed before that commit, the flag
+            // would be lost, so the child waits until the disk holds it (never a Flush(),
+            // which would save the other flag too).
+            for (int tries = 0; !OnDisk(dir / "prefs.db", "did_checked_cloud_data"); ++tries) {
+                if (tries == 10000) _exit(1); // 10 s: the commit never came
+                usleep(1000);
+            }
             p->SetBool("permission_check", true, false);
             _exit(0); // no close, no save: as if killed here
         }
@@ -207,8 +228,9 @@ TEST_F(UserDataTest, AnAutoSavedFlagOutlivesAKilledProcessAndAnUnsavedOneDoesNot
     EXPECT_FALSE(PlayerPrefs::HasKey("permission_check"));
 }
 
-// A child writes entries in a loop and reports each write that returned; it is killed at a
-// random moment. After a restart every reported write holds its value or a later one.
+// A child writes entries in a loop and reports each write that a Flush() committed (a write
+// only queues its commit); it is killed at a random moment. After a restart every reported
+// write holds its value or a later one.
 // The entries are counters: a character's number could not hold these values.
 TEST_F(UserDataTest, KilledMidWriteLosesNothingThatWasWritten) {
     const Type entries[] = {Type::BestScore, Type::ReviveCount, Type::BestScoreCount,
@@ -230,6 +252,8 @@ TEST_F(UserDataTest, KilledMidWriteLosesNothingThatWasWritten) {
             for (int i = 1;; ++i) {
                 for (Type t : entries)
                     m[t] = round * 100000 + i;
+                if (i % 8 != 0) continue;
+                PlayerPrefs::Flush();
                 if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
             }
         }

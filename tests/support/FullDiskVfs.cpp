@@ -46,6 +46,7 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     return Real(file)->pMethods->xTruncate(Real(file), size);
 }
 int Sync(sqlite3_file* file, int flags) {
+    Shim(file).disk->PassSyncGate();
     return Real(file)->pMethods->xSync(Real(file), flags);
 }
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -197,6 +198,32 @@ FullDiskVfs::FullDiskVfs() : _real(sqlite3_vfs_find(nullptr)) {
     _vfs.xGetLastError = GetLastError;
     _vfs.xCurrentTimeInt64 = CurrentTimeInt64;
     if (sqlite3_vfs_register(&_vfs, 1) != SQLITE_OK) throw std::logic_error("cannot register");
+}
+
+void FullDiskVfs::HoldSyncs() {
+    std::lock_guard lock(_gateMutex);
+    _holdSyncs = true;
+}
+
+void FullDiskVfs::ReleaseSyncs() {
+    {
+        std::lock_guard lock(_gateMutex);
+        _holdSyncs = false;
+    }
+    _gateChanged.notify_all();
+}
+
+void FullDiskVfs::WaitForHeldSync() {
+    std::unique_lock lock(_gateMutex);
+    _gateChanged.wait(lock, [this] { return _syncsWaiting > 0; });
+}
+
+void FullDiskVfs::PassSyncGate() {
+    std::unique_lock lock(_gateMutex);
+    ++_syncsWaiting;
+    _gateChanged.notify_all();
+    _gateChanged.wait(lock, [this] { return !_holdSyncs; });
+    --_syncsWaiting;
 }
 
 FullDiskVfs::~FullDiskVfs() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace testing_support {
@@ -13,7 +15,9 @@ namespace testing_support {
 // - the shared index of a write-ahead log cannot grow past its file (an I/O error with the
 //   system's ENOSPC);
 // - with `noNewFiles` a file that does not exist cannot be created either (no inode left).
-// One at a time; not thread-safe.
+// It can also be a slow disk: while syncs are held, every fsync waits until they are released,
+// so that a test sees what happens before a commit ends. One at a time; only the sync gate is
+// thread-safe (fill and empty it while no one writes).
 class FullDiskVfs {
 public:
     FullDiskVfs();
@@ -45,6 +49,14 @@ public:
 
     sqlite3_vfs* real() const { return _real; }
 
+    void HoldSyncs();
+    // Lets every held sync and later ones through.
+    void ReleaseSyncs();
+    // Until a sync is waiting at the gate.
+    void WaitForHeldSync();
+    // Called by the shim's files before each sync.
+    void PassSyncGate();
+
 private:
     sqlite3_vfs _vfs{};
     sqlite3_vfs* _real = nullptr;
@@ -52,6 +64,10 @@ private:
     bool _noNewFiles = false;
     int _refused = 0;
     int _lastError = 0;
+    std::mutex _gateMutex;
+    std::condition_variable _gateChanged;
+    bool _holdSyncs = false;
+    int _syncsWaiting = 0;
 };
 
 } // namespace testing_support

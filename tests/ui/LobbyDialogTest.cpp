@@ -259,11 +259,11 @@ TEST_F(LobbyTest, AFullDiskIsToldAtTheFirstVisitOnly) {
         EXPECT_EQ(manager().GetTopDialog(), lobby);
         disk.Empty();
         PlayerPrefs::SetInt("room", 1);
-        PlayerPrefs::Save();
+        PlayerPrefs::Flush(); // a Save() commits later: Flush() waits for what it learns
         ASSERT_FALSE(PlayerPrefs::OutOfSpace().Value());
         disk.Fill();
         PlayerPrefs::SetString("room", std::string(10000, 'x'));
-        PlayerPrefs::Save();
+        PlayerPrefs::Flush();
         ASSERT_TRUE(PlayerPrefs::OutOfSpace().Value());
         Frame();
         EXPECT_EQ(manager().GetTopDialog(), lobby);
