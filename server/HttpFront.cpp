@@ -116,10 +116,32 @@ private:
 struct HttpFront::Connection {
     int fd = -1;
     std::atomic<long long> deadline; // Clock ticks
-    bool dropped = false;            // under connections_mutex_
+    // From a request's whole arrival to its completion: the client may have ended its sending
+    // side and still wait for the answer.
+    std::atomic<bool> answering = false;
+    bool dropped = false; // under connections_mutex_
 };
 
+namespace {
+
+// The peer ended its sending side and every byte it sent has been read. The library, reading
+// a socket signalled edge-triggered, takes a short read for "nothing more" and so misses an
+// end that came with the last bytes: it would wait for the rest of the request until a
+// time-out.
+bool PeerFinished(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+} // namespace
+
 struct FrontCallbacks {
+    static HttpFront::Connection* StateOf(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<HttpFront::Connection*>(info->socket_context) : nullptr;
+    }
+
     static MHD_Result OnFormPiece(void* cls, MHD_ValueKind, const char* key, const char*,
                                   const char*, const char*, const char* data, uint64_t offset,
                                   size_t size) {
@@ -215,6 +237,7 @@ struct FrontCallbacks {
     }
 
     static MHD_Result Answer(HttpFront& front, MHD_Connection* connection, Request& request) {
+        if (auto* state = StateOf(connection)) state->answering = true;
         if (request.reply) return Queue(front, connection, std::move(*request.reply));
         // Refusals before the body are answered at once: the library answers those only then.
         if (!front.workers_ || request.request.fault == RequestFault::TooManyHeaders ||
@@ -260,10 +283,10 @@ struct FrontCallbacks {
         delete static_cast<Request*>(*context);
         *context = nullptr;
         --front.in_flight_;
-        const MHD_ConnectionInfo* info =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        if (info && info->socket_context)
-            static_cast<HttpFront::Connection*>(info->socket_context)->deadline = front.Deadline();
+        if (auto* state = StateOf(connection)) {
+            state->answering = false;
+            state->deadline = front.Deadline();
+        }
     }
 
     static void OnConnection(void* cls, MHD_Connection* connection, void** socket_context,
@@ -396,7 +419,10 @@ void HttpFront::Reap() {
                                   [this] { return reaper_stop_; })) {
         const long long now = Ticks(Clock::now());
         for (Connection* connection : connections_) {
-            if (connection->dropped || connection->deadline > now) continue;
+            if (connection->dropped) continue;
+            if (connection->deadline > now &&
+                (connection->answering || !PeerFinished(connection->fd)))
+                continue;
             // The library sees the end of the stream on its next wake and closes it as usual.
             ::shutdown(connection->fd, SHUT_RDWR);
             connection->dropped = true;

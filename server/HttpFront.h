@@ -117,7 +117,8 @@ private:
     std::atomic<bool> draining_ = false;
     std::unique_ptr<Workers> workers_;
 
-    // Connections and their deadlines, for the thread that drops the overdue ones.
+    // Connections and their deadlines, for the thread that drops the overdue ones and those
+    // whose client stopped sending before its request was whole.
     std::mutex connections_mutex_;
     std::unordered_set<Connection*> connections_;
     std::condition_variable reaper_wake_;

@@ -74,9 +74,16 @@ full-screenshot)
 offset-folder)
     mkdir -p "$work/data/analytics.offset"
     printf 'analytics_url = http://127.0.0.1:9/events\n' >"$work/data/deployment.conf"
-    out=$(cd "$work" && timeout 120 "$game" --headless --frames 300 --data-dir "$work/data" 2>&1)
-    status=$?
-    [ "$status" -eq 0 ] || fail "the game exited with $status, not 0: $(echo "$out" | tail -5)"
+    # The sender reads the offset on its own thread once the event file is ready; a run that
+    # ends first has tried nothing, so it has nothing to say. Longer runs until one got there:
+    # the check waits for the attempt, however fast the build plays its frames.
+    for frames in 300 1000 3000 10000 30000; do
+        out=$(cd "$work" && timeout 120 "$game" --headless --frames "$frames" \
+            --data-dir "$work/data" 2>&1)
+        status=$?
+        [ "$status" -eq 0 ] || fail "the game exited with $status, not 0: $(echo "$out" | tail -5)"
+        case $out in *"uploading is off"*) break ;; esac
+    done
     case $out in
     *"analytics.offset: is a folder"*"uploading is off"*) ;;
     *) fail "the game did not say why uploading is off: $(echo "$out" | tail -5)" ;;

@@ -62,6 +62,8 @@ public:
         }
         return true;
     }
+    // Ends the sending side, as a client does that has said all it will.
+    void EndSending() { ::shutdown(fd_, SHUT_WR); }
     // Sends `data` cut before each offset of `cuts` (rising), pausing between the pieces so
     // that each arrives on its own.
     bool SendInPieces(std::string_view data, const std::vector<size_t>& cuts,
