@@ -42,6 +42,20 @@ add_custom_command(OUTPUT "${REEFDASH_SITE}/vendor.stamp"
           "${REEFDASH_FONT_DIR}/NanumSquareRoundB.ttf" "${REEFDASH_SITE}/fonts/"
   COMMAND ${CMAKE_COMMAND} -E touch "${REEFDASH_SITE}/vendor.stamp"
   DEPENDS "${noble}/hashes/package.json" "${noble}/ciphers/package.json")
+# Phones want square bitmaps they may cut to any shape: the card drawn in the middle 70%, inside
+# the circle a mask keeps, on its own darkest blue to the edges.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED) # Debian package librsvg2-bin
+set(icon_svg "${CMAKE_SOURCE_DIR}/assets/Character/icon_reefy.svg")
+foreach(size 192 512)
+  math(EXPR art "${size} * 7 / 10")
+  math(EXPR margin "(${size} - ${art}) / 2")
+  add_custom_command(OUTPUT "${REEFDASH_SITE}/icon-${size}.png"
+    COMMAND "${RSVG_CONVERT}" -w ${art} -h ${art} --page-width ${size} --page-height ${size}
+            --left ${margin} --top ${margin} -b "#062a5c" -o "${REEFDASH_SITE}/icon-${size}.png"
+            "${icon_svg}"
+    DEPENDS "${icon_svg}" VERBATIM)
+  list(APPEND page_outputs "${REEFDASH_SITE}/icon-${size}.png")
+endforeach()
 add_custom_target(reefdash_page ALL DEPENDS ${page_outputs} "${REEFDASH_SITE}/vendor.stamp")
 # emcc's JavaScript optimiser needs Debian's acorn (node-acorn), which a node from elsewhere
 # does not look for.

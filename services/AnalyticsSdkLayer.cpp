@@ -26,6 +26,15 @@ constexpr std::chrono::seconds kFirstRetry{1};
 constexpr std::chrono::seconds kLastWriteRetry{60};
 constexpr std::chrono::seconds kLastUploadRetry{300};
 
+// A page built without pthreads cannot start a thread ("thread constructor failed"): there the
+// writer's work runs on the main thread in the frame that asks for it, which costs little as
+// the browser's files are in memory, and nothing uploads (that needs the sender's blocking HTTP).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 // The queue, the readiness and the two threads. The main thread only queues under the mutex;
 // the worker writes, the sender uploads. Lines meant for the engine's log wait in `_notes`
 // for the main thread, since the log is not made for other threads.
@@ -47,6 +56,16 @@ public:
         _state = State::Checking;
         _log = eng::Device::DataDirectory() / std::string(kEventFileName);
         _offset = eng::Device::DataDirectory() / std::string(kOffsetFileName);
+        if constexpr (!kThreads) {
+            const auto log = _log;
+            const auto check = _check;
+            lock.unlock();
+            Here([&] {
+                _here = std::make_unique<AnalyticsEventFile>();
+                if (Open(log, check, *_here)) WriteHere();
+            });
+            return;
+        }
         _worker = std::thread([this, log = _log, check = _check] {
             Guard(
                 "the event writer", [&] { Work(log, check); },
@@ -80,6 +99,7 @@ public:
             notes.swap(_notes);
         }
         _writerWake.notify_one();
+        if constexpr (!kThreads) Here([this] { WriteHere(); });
         if (overflowed)
             eng::Log::Warning("Analytics: " + std::to_string(kMaxQueued) +
                               " events wait for the event file; later ones are dropped");
@@ -87,6 +107,11 @@ public:
     }
 
     bool SetUrl(std::string_view url, std::size_t batchEvents) {
+        if (!kThreads && !url.empty()) {
+            eng::Log::Error("Analytics: this build has no background sender; events are kept in "
+                            "the event file and not uploaded");
+            return false;
+        }
         std::unique_lock lock(_mutex);
         _url = url;
         _batchEvents = std::max<std::size_t>(batchEvents, 1);
@@ -107,6 +132,7 @@ public:
     }
 
     bool Flush() {
+        if constexpr (!kThreads) Here([this] { WriteHere(); });
         std::unique_lock lock(_mutex);
         _progress.wait(lock, [this] { return _state != State::Checking; });
         const std::uint64_t target = _queued;
@@ -126,6 +152,7 @@ public:
     }
 
     void Stop(bool logNotes) {
+        if constexpr (!kThreads) Here([this] { WriteHere(); });
         {
             std::lock_guard lock(_mutex);
             _stop = true;
@@ -148,6 +175,7 @@ private:
         _queued = _written = _size = _sent = 0;
         _overflowing = _writeFailing = _uploadOff = false;
         _app.reset();
+        _here.reset();
         _url.clear();
         _check = nullptr;
         _notes.clear();
@@ -237,6 +265,12 @@ private:
 
     void Work(std::filesystem::path log, DependencyCheck check) {
         AnalyticsEventFile file;
+        if (Open(log, check, file)) WriteQueued(file);
+    }
+
+    // Runs the check, opens the file and answers those waiting for readiness; true when ready.
+    bool Open(const std::filesystem::path& log, const DependencyCheck& check,
+              AnalyticsEventFile& file) {
         std::string error;
         const bool ok = Passes(check, error) && file.Open(log, error);
         std::vector<Done> waiting;
@@ -255,7 +289,7 @@ private:
         _senderWake.notify_one();
         for (const auto& done : waiting)
             Report(done, ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
-        if (ok) WriteQueued(file);
+        return ok;
     }
 
     void WriteQueued(AnalyticsEventFile& file) {
@@ -264,30 +298,50 @@ private:
         for (;;) {
             _writerWake.wait(lock, [this] { return _stop || !_queue.empty(); });
             if (_queue.empty()) return;
-            const std::size_t count = std::min(_queue.size(), kWriteBatch);
-            std::string lines;
-            for (std::size_t i = 0; i < count; ++i)
-                lines += _queue[i];
-            lock.unlock();
-            std::string error;
-            const bool ok = file.Append(lines, error);
-            lock.lock();
-            if (ok) {
-                _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(count));
-                _written += count;
-                _size = file.Size();
-                _writeFailing = false;
+            if (WriteBatch(file, lock)) {
                 retry = kFirstRetry;
-                _progress.notify_all();
-                _senderWake.notify_one();
                 continue;
             }
-            if (!_writeFailing) Note("Analytics: " + error + "; the events stay queued");
-            _writeFailing = true;
-            _progress.notify_all();
             if (_stop) return;
             _writerWake.wait_for(lock, retry, [this] { return _stop.load(); });
             retry = std::min(retry * 2, kLastWriteRetry);
+        }
+    }
+
+    // Under `lock`, with events queued: writes the first of them (the lock is let go meanwhile).
+    // A failure keeps them queued, with one note until a write succeeds again.
+    bool WriteBatch(AnalyticsEventFile& file, std::unique_lock<std::mutex>& lock) {
+        const std::size_t count = std::min(_queue.size(), kWriteBatch);
+        std::string lines;
+        for (std::size_t i = 0; i < count; ++i)
+            lines += _queue[i];
+        lock.unlock();
+        std::string error;
+        const bool ok = file.Append(lines, error);
+        lock.lock();
+        if (ok) {
+            _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(count));
+            _written += count;
+            _size = file.Size();
+            _writeFailing = false;
+            _senderWake.notify_one();
+        } else {
+            if (!_writeFailing) Note("Analytics: " + error + "; the events stay queued");
+            _writeFailing = true;
+        }
+        _progress.notify_all();
+        return ok;
+    }
+
+    // Without threads: the writer's work done on the caller's thread, guarded as a thread's
+    // body would be. A failed write is tried again at the next event or Flush.
+    template <typename Body> void Here(Body body) {
+        Guard("the event writer", body,
+              [this](std::string note) { WriterStopped(std::move(note)); });
+    }
+    void WriteHere() {
+        std::unique_lock lock(_mutex);
+        while (_here && _state == State::Ready && !_queue.empty() && WriteBatch(*_here, lock)) {
         }
     }
 
@@ -372,6 +426,7 @@ private:
     std::vector<std::string> _notes;
     std::atomic<bool> _stop{false};
     std::thread _worker, _sender;
+    std::unique_ptr<AnalyticsEventFile> _here; // the writer's file when there are no threads
 };
 
 Layer& TheLayer() {

@@ -15,7 +15,9 @@ class AnalyticsSdk;
 
 // Our analytics SDK: a readiness check that completes on a worker thread, then events appended
 // as JSON lines to a file in the data directory and, when an address is set, sent in batches
-// by a background sender. Events logged before readiness wait in a queue.
+// by a background sender. Events logged before readiness wait in a queue. A page built without
+// threads does the worker's part on the main thread (the check, and each event's write, before
+// the call returns) and refuses an upload address.
 namespace AnalyticsSdkLayer {
 
 enum class DependencyStatus { Available, UnavailableOther };

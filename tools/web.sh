@@ -57,12 +57,18 @@ trap stop EXIT
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
 
+# The page calls the service directly (port 8484 of the page's host), so the service answers
+# CORS for the page's origins on this machine; a phone's page stays offline anyway (plain http).
+origins="http://127.0.0.1:$port,http://localhost:$port"
 if ! listening; then
-  (cd "$data_home/reefdash" && exec "$OLDPWD/build/release/server/reefdash-player-service") \
+  (cd "$data_home/reefdash" &&
+    exec "$OLDPWD/build/release/server/reefdash-player-service" --cors-origin "$origins") \
     2>>"$data_home/reefdash/player-service.log" &
   pids+=($!)
   for _ in $(seq 50); do listening && break; sleep 0.1; done
   listening || echo "web.sh: the player service did not start; see $data_home/reefdash/player-service.log (the page plays on without it)" >&2
+else
+  echo "web.sh: a player service already answers on 127.0.0.1:8484; the page's cloud save needs it to allow $origins (--cors-origin)" >&2
 fi
 node web/serve.mjs --site build/web/site --port "$port" --bind "$bind" &
 pids+=($!)

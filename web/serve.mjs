@@ -1,7 +1,6 @@
-// The page's local server (tools/web.sh): the built site as static files, and the player
-// service's routes under /service/, passed on to the service, so that the page and the service
-// share one origin and the browser needs no CORS from the service.
-// Usage: node web/serve.mjs --site DIR [--port 8080] [--bind 0.0.0.0] [--service http://127.0.0.1:8484]
+// The page's local server (tools/web.sh): the built site as static files. The page calls the
+// player service itself, which answers CORS for the page's origin (tools/web.sh starts it so).
+// Usage: node web/serve.mjs --site DIR [--port 8080] [--bind 0.0.0.0]
 
 import { createReadStream, statSync } from 'node:fs';
 import zlib from 'node:zlib';
@@ -14,7 +13,6 @@ const { values } = parseArgs({
     site: { type: 'string' },
     port: { type: 'string', default: '8080' },
     bind: { type: 'string', default: '0.0.0.0' },
-    service: { type: 'string', default: 'http://127.0.0.1:8484' },
   },
 });
 if (!values.site) {
@@ -22,7 +20,6 @@ if (!values.site) {
   process.exit(2);
 }
 const site = path.resolve(values.site);
-const service = new URL(values.service);
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
@@ -30,20 +27,6 @@ const TYPES = {
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.wav': 'audio/wav',
   '.ogg': 'audio/ogg', '.webm': 'video/webm',
 };
-
-function passToService(req, res) {
-  const target = { hostname: service.hostname, port: service.port || 80, method: req.method,
-                   path: req.url.slice('/service'.length) || '/', headers: { ...req.headers, host: service.host } };
-  const upstream = http.request(target, (answer) => {
-    res.writeHead(answer.statusCode, answer.headers);
-    answer.pipe(res);
-  });
-  upstream.on('error', () => {
-    res.writeHead(502, { 'content-type': 'text/plain' });
-    res.end('the player service does not answer\n');
-  });
-  req.pipe(upstream);
-}
 
 function serveFile(req, res) {
   let relative;
@@ -84,11 +67,10 @@ function serveFile(req, res) {
 }
 
 const server = http.createServer((req, res) => {
-  if (req.url === '/service' || req.url.startsWith('/service/')) passToService(req, res);
-  else if (req.method === 'GET' || req.method === 'HEAD') serveFile(req, res);
+  if (req.method === 'GET' || req.method === 'HEAD') serveFile(req, res);
   else res.writeHead(405).end();
 });
 server.listen(Number(values.port), values.bind, () => {
-  console.log(`serve.mjs: the page is at http://127.0.0.1:${server.address().port}/ (player service ${service.origin})`);
+  console.log(`serve.mjs: the page is at http://127.0.0.1:${server.address().port}/`);
 });
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => server.close(() => process.exit(0)));

@@ -29,9 +29,10 @@ function gameArguments(search) {
   for (const [name, value] of new URLSearchParams(search)) {
     if (Object.hasOwn(OPTIONS, name)) args.push(...OPTIONS[name](value));
   }
-  // The player service behind the page's own server (web/serve.mjs) unless the address names
-  // another: the same origin, so the browser asks nothing of the service.
-  if (!args.includes('--service-url')) args.push('--service-url', `${location.origin}/service`);
+  // The player service on the page's host at its own port (tools/web.sh starts it there, with
+  // CORS for the page's origin) unless the address names another.
+  if (!args.includes('--service-url'))
+    args.push('--service-url', `${location.protocol}//${location.hostname}:8484`);
   return args;
 }
 
@@ -66,10 +67,16 @@ const host = {
   onHidden(listener) {
     hiddenListeners.push(listener);
   },
-  // The work of each frame in milliseconds (the last 2,000), for the page's figures.
+  // The work of each frame and the time from the previous frame's start, in milliseconds (the
+  // last 2,000 of each), for the page's figures.
   frameTimes: [],
+  frameGaps: [],
+  lastFrameEnd: 0,
   frameTook(ms) {
     if (host.frameTimes.push(ms) > 2000) host.frameTimes.shift();
+    const now = performance.now();
+    if (host.lastFrameEnd && host.frameGaps.push(now - host.lastFrameEnd) > 2000) host.frameGaps.shift();
+    host.lastFrameEnd = now;
   },
   firstFrameDrawn() {
     loading.style.display = 'none';

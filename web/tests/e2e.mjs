@@ -77,14 +77,16 @@ if (!existsSync(path.join(opts.site, 'index.html')) || !existsSync(path.join(opt
   fail(`no built page in ${opts.site}: build it with bash tools/web.sh --build-only`);
 }
 const servicePort = await freePort();
-start(opts.service, ['--port', String(servicePort), '--db', path.join(scratch, 'players.sqlite')],
-      'the player service', scratch);
-await waitForPort(servicePort, 'the player service');
 const pagePort = await freePort();
+start(opts.service, ['--port', String(servicePort), '--db', path.join(scratch, 'players.sqlite'),
+                     '--cors-origin', `http://127.0.0.1:${pagePort}`], 'the player service', scratch);
+await waitForPort(servicePort, 'the player service');
 start(process.execPath, [path.join(here, '..', 'serve.mjs'), '--site', opts.site, '--port', String(pagePort),
-                         '--bind', '127.0.0.1', '--service', `http://127.0.0.1:${servicePort}`], 'the page server');
+                         '--bind', '127.0.0.1'], 'the page server');
 await waitForPort(pagePort, 'the page server');
 const origin = `http://127.0.0.1:${pagePort}`;
+// The page calls the service on its own port, as it would on a phone: CORS, no proxy.
+const game = (query) => `${origin}/?${query ? `${query}&` : ''}service-url=http://127.0.0.1:${servicePort}`;
 
 let browser;
 try {
@@ -107,10 +109,15 @@ async function phone(locale, deviceItems = {}) {
     if (localStorage.length === 0) for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, deviceItems);
   const page = await context.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${locale}: ${m.text()}`); });
+  // The game's own errors reach the console as its standard error (warnings) led by "error: ";
+  // a thread the page cannot start shows there too, from whichever part asked for it.
+  page.on('console', (m) => {
+    if (m.type() === 'error' || /^error: |thread constructor failed/.test(m.text()))
+      consoleErrors.push(`${locale}: ${m.text()}`);
+  });
   page.on('pageerror', (e) => consoleErrors.push(`${locale}: ${e.message}`));
   page.on('response', (r) => {
-    if (r.url().includes('/service/player/set_meta')) savesAnswered.push(r.status());
+    if (r.url().includes(`:${servicePort}/player/set_meta`)) savesAnswered.push(r.status());
   });
   return { context, page };
 }
@@ -143,27 +150,50 @@ const bestOf = (shown) => {
 
 // The first profile: the lobby, a run, the results, a reload.
 const a = await phone('en-US');
-await a.page.goto(`${origin}/?no-intro&seed=3&autoplay&signed-in=mina`);
+await a.page.goto(game('no-intro&seed=3&autoplay&signed-in=mina'));
 await a.page.waitForFunction(() => window.reefdashFirstFrame !== undefined, null, { timeout: 30000 });
 const firstFrame = await a.page.evaluate(() => window.reefdashFirstFrame);
 const lobby = await waitForTexts(a.page, inLobby, 'the lobby draws');
 await a.page.screenshot({ path: path.join(out, 'lobby-en.png') });
 check(lobby && bestOf(lobby) === '0', `a new player's lobby shows its best, 0 (${bestOf(lobby)})`);
 
+// A home screen takes the manifest's icons and the touch icon: each must load as the picture it
+// says it is.
+const icons = await a.page.evaluate(async () => {
+  const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+  const listed = manifest.icons.map((i) => ({ src: new URL(i.src, location.href).href, sizes: i.sizes }));
+  const touchIcon = document.querySelector('link[rel=apple-touch-icon]');
+  listed.push({ src: touchIcon ? touchIcon.href : 'no apple-touch-icon link', sizes: '192x192' });
+  return Promise.all(listed.map(async ({ src, sizes }) => {
+    try {
+      const picture = new Image();
+      picture.src = src;
+      await picture.decode();
+      return { src, sizes, got: `${picture.naturalWidth}x${picture.naturalHeight}` };
+    } catch (e) {
+      return { src, sizes, got: `${e}` };
+    }
+  }));
+});
+const badIcons = icons.filter((i) => i.sizes !== 'any' ? i.got !== i.sizes : !/^\d+x\d+$/.test(i.got));
+check(icons.length >= 4 && badIcons.length === 0,
+      `the manifest's icons and the touch icon load (${JSON.stringify(badIcons.length ? badIcons : icons.map((i) => i.got))})`);
+
 await a.page.touchscreen.tap(...PLAY);
 await waitForTexts(a.page, (t) => t.includes('Score'), 'a tap on play starts a run');
-await a.page.evaluate(() => ReefdashHost.frameTimes.splice(0));
+await a.page.evaluate(() => ReefdashHost.frameTimes.splice(0) && ReefdashHost.frameGaps.splice(0));
 const early = await waitForTexts(a.page, (t) => Number(t[t.indexOf('Score') + 1]) > 0, 'the score rises from 0');
 const later = await waitForTexts(a.page, (t) => Number(t[t.indexOf('Score') + 1]) >= 10, 'the score reaches 10', 60);
 check(early && later, 'the score rises while the run goes on');
 await a.page.screenshot({ path: path.join(out, 'run.png') });
 const results = await waitForTexts(a.page, (t) => t.includes('Try again'), 'the results show', 240);
 const frames = await a.page.evaluate(() => ReefdashHost.frameTimes.slice());
+const gaps = await a.page.evaluate(() => ReefdashHost.frameGaps.slice());
 await a.page.screenshot({ path: path.join(out, 'results.png') });
 const best = bestOf(results);
 check(Number(best) >= 10, `the results show the run's best (${best})`);
 
-await a.page.goto(`${origin}/?no-intro&seed=3&signed-in=mina`);
+await a.page.goto(game('no-intro&seed=3&signed-in=mina'));
 const reloaded = await waitForTexts(a.page, inLobby, 'the lobby draws after a reload');
 check(bestOf(reloaded) === best, `a reload keeps the best score (${bestOf(reloaded)} after ${best})`);
 check(savesAnswered.includes(200), `the cloud save reaches the player service (answers ${[...new Set(savesAnswered)]})`);
@@ -184,14 +214,14 @@ check(desktopReads === best, `the desktop reads the page's best (${desktopReads}
 tool('set', path.join(scratch, 'desktop.sqlite'), BEST, '321');
 tool('export', path.join(scratch, 'desktop.sqlite'), path.join(scratch, 'desktop.json'));
 const d = await phone('en-US', { [storeKey]: readFileSync(path.join(scratch, 'desktop.json'), 'utf8') });
-await d.page.goto(`${origin}/?no-intro`);
+await d.page.goto(game('no-intro'));
 const fromDesktop = await waitForTexts(d.page, inLobby, 'the lobby draws from a desktop store');
 check(bestOf(fromDesktop) === '321', `the page reads the desktop's best (${bestOf(fromDesktop)}, the desktop's 321)`);
 await d.context.close();
 
 // The second profile: the same player on a new browser restores the best from the service.
 const b = await phone('en-US', device);
-await b.page.goto(`${origin}/?no-intro&seed=4&signed-in=mina`);
+await b.page.goto(game('no-intro&seed=4&signed-in=mina'));
 const fresh = await waitForTexts(b.page, inLobby, 'the second profile reaches the lobby');
 check(fresh && bestOf(fresh) === '0', `the second profile starts with no best of its own (${bestOf(fresh)})`);
 await b.page.touchscreen.tap(...CLOUD);
@@ -201,17 +231,21 @@ await b.page.screenshot({ path: path.join(out, 'restored.png') });
 
 // Korean: a browser in Korean starts the game in Korean, after the intro clip.
 const k = await phone('ko-KR');
-await k.page.goto(`${origin}/`);
+await k.page.goto(game(''));
 await waitForTexts(k.page, (t) => t.some((line) => line.startsWith('최고 기록')), 'the lobby draws in Korean for a Korean browser');
 check(await k.page.evaluate(() => document.getElementById('intro').ended), 'the intro clip played to its end first');
 await k.page.screenshot({ path: path.join(out, 'lobby-ko.png') });
 
 check(consoleErrors.length === 0, `no console errors${consoleErrors.length ? `: ${consoleErrors.join(' | ')}` : ''}`);
-const sorted = frames.slice().sort((x, y) => x - y);
-const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] || 0;
+const spread = (values) => {
+  const sorted = values.slice().sort((x, y) => x - y);
+  const at = (q) => (sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] || 0).toFixed(2);
+  const over = (ms) => `${(100 * values.filter((v) => v > ms).length / Math.max(values.length, 1)).toFixed(1)}%`;
+  return `(${values.length}) median ${at(0.5)} ms, 95th ${at(0.95)} ms, worst ${at(1)} ms, ` +
+         `${over(16.7)} over 16.7 ms, ${over(25)} over 25 ms`;
+};
 console.log(`figures: navigation to the first lobby frame ${firstFrame.toFixed(0)} ms; ` +
-            `run frames (${frames.length}) median ${at(0.5).toFixed(2)} ms, 95th ${at(0.95).toFixed(2)} ms, ` +
-            `worst ${at(1).toFixed(2)} ms of work each; screenshots in ${out}`);
+            `run frames' work ${spread(frames)}; frame intervals ${spread(gaps)}; screenshots in ${out}`);
 await browser.close();
 cleanUp();
 process.exit(failures ? 1 : 0);
