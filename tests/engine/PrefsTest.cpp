@@ -284,7 +284,7 @@ TEST_F(PrefsTest, ASaveReturnsBeforeItsCommitAndFlushWaitsForIt) {
 TEST_F(PrefsTest, AFailedSaveKeepsItsChangesForTheNextOne) {
     PlayerPrefs::Open(_file);
     PlayerPrefs::SetInt("x", 1);
-    PlayerPrefs::Save();
+    PlayerPrefs::Flush(); // committed, so the writer no longer holds the lock taken next
     // Another connection holds the write lock past the busy timeout.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
