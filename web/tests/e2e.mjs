@@ -186,7 +186,8 @@ const early = await waitForTexts(a.page, (t) => Number(t[t.indexOf('Score') + 1]
 const later = await waitForTexts(a.page, (t) => Number(t[t.indexOf('Score') + 1]) >= 10, 'the score reaches 10', 60);
 check(early && later, 'the score rises while the run goes on');
 await a.page.screenshot({ path: path.join(out, 'run.png') });
-const results = await waitForTexts(a.page, (t) => t.includes('Try again'), 'the results show', 240);
+// The bot at full skill plays a run for minutes at times (the countdown ends most of them).
+const results = await waitForTexts(a.page, (t) => t.includes('Try again'), 'the results show', 480);
 const frames = await a.page.evaluate(() => ReefdashHost.frameTimes.slice());
 const gaps = await a.page.evaluate(() => ReefdashHost.frameGaps.slice());
 await a.page.screenshot({ path: path.join(out, 'results.png') });
