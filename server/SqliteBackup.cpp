@@ -9,7 +9,7 @@ namespace player_service {
 namespace {
 
 void Backup(const std::string& db, const std::string& dest) {
-    if (IsPostgresSpec(db))
+    if (IsPostgresLocation(db))
         throw StoreError("the store is PostgreSQL, which pg_dump backs up (see server/README.md)");
     SqliteConnection source(db, SQLITE_OPEN_READONLY);
     MakeSqliteFilesPrivate(dest);

@@ -5,15 +5,15 @@
 
 namespace player_service {
 
-bool IsPostgresSpec(const std::string& spec) {
+bool IsPostgresLocation(const std::string& location) {
     // The two prefixes libpq takes for a URI; a file of that name can still be given as ./…
-    return spec.starts_with("postgresql://") || spec.starts_with("postgres://");
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-std::unique_ptr<Store> OpenStore(const std::string& spec) {
-    if (spec.empty()) throw StoreError("no store given: a SQLite file or a postgresql:// URI");
-    if (IsPostgresSpec(spec)) return std::make_unique<PostgresStore>(spec);
-    return std::make_unique<SqliteStore>(spec);
+std::unique_ptr<Store> OpenStore(const std::string& location) {
+    if (location.empty()) throw StoreError("no store given: a SQLite file or a postgresql:// URI");
+    if (IsPostgresLocation(location)) return std::make_unique<PostgresStore>(location);
+    return std::make_unique<SqliteStore>(location);
 }
 
 } // namespace player_service

@@ -42,13 +42,13 @@ public:
     virtual void Health() = 0;
 };
 
-// `spec` is a SQLite file path, or a PostgreSQL connection URI (`postgresql://…` or
+// `location` is a SQLite file path, or a PostgreSQL connection URI (`postgresql://…` or
 // `postgres://…`, with libpq's parameters). Creates or migrates the schema; throws StoreError
 // when the store cannot be opened or its schema is newer than this service knows.
-std::unique_ptr<Store> OpenStore(const std::string& spec);
+std::unique_ptr<Store> OpenStore(const std::string& location);
 
-// Whether OpenStore takes `spec` for PostgreSQL rather than for a SQLite file.
-bool IsPostgresSpec(const std::string& spec);
+// Whether OpenStore takes `location` for PostgreSQL rather than for a SQLite file.
+bool IsPostgresLocation(const std::string& location);
 
 // Copies the SQLite database `db` to the file `dest` (mode 0600; an older copy there is
 // replaced, a file that is no SQLite database refused) while other processes go on writing to

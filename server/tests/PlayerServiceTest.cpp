@@ -43,7 +43,7 @@ protected:
     void Start() {
         ServiceConfig config;
         config.port = 0;
-        config.store = where_.spec();
+        config.store = where_.location();
         config.log = [this](const std::string& line) {
             std::lock_guard lock(log_mutex_);
             log_.push_back(line);

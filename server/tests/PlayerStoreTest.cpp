@@ -19,7 +19,7 @@ using player_service_testing::StoreUnderTest;
 class PlayerStoreTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     StoreUnderTest where_{GetParam()};
-    std::unique_ptr<Store> store_ = OpenStore(where_.spec());
+    std::unique_ptr<Store> store_ = OpenStore(where_.location());
 };
 
 // Many request threads at once: writes that are committed together must each land, and a device
@@ -90,7 +90,7 @@ TEST_P(PlayerStoreTest, AReopenedStoreKeepsPlayersAndValues) {
     const Player before = store_->Register("reef_dash", "device-a");
     ASSERT_TRUE(store_->SetMeta(before.private_key, "k", "v"));
     store_.reset();
-    store_ = OpenStore(where_.spec());
+    store_ = OpenStore(where_.location());
     store_->Health();
     const Player after = store_->Register("reef_dash", "device-a");
     EXPECT_EQ(after.name, before.name);

@@ -68,7 +68,7 @@ private:
 // stays up, and once the database is back it answers again without being touched.
 TEST(ServiceFaultTest, RequestsAnswer503WhilePostgresIsDownAndSucceedOnceItIsBack) {
     StoreUnderTest where(StoreKind::Postgres);
-    RunningService service(where.spec());
+    RunningService service(where.location());
     const auto owner = ServiceClient(service.port()).Register("device-owner");
     ASSERT_TRUE(owner);
 
@@ -127,7 +127,7 @@ TEST(ServiceFaultTest, RequestsAnswer503WhilePostgresIsDownAndSucceedOnceItIsBac
     EXPECT_EQ(counts[kDown].size(), 1u) << "while down, only 503 is a right answer";
     for (const auto& [status, n] : all)
         EXPECT_TRUE(status == 200 || status == 503) << n << " answers of status " << status;
-    acknowledged.ExpectAllIn(*OpenStore(where.spec()), *owner);
+    acknowledged.ExpectAllIn(*OpenStore(where.location()), *owner);
 }
 
 // A service process killed without warning while clients write through it: every write it
@@ -143,7 +143,7 @@ TEST_P(KilledInstanceTest, EveryWriteAcknowledgedBeforeAKillIsStored) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            RunningService service(where.spec());
+            RunningService service(where.location());
             const int port = service.port();
             if (::write(port_pipe[1], &port, sizeof port) != sizeof port) ::_exit(1);
             for (;;)
@@ -186,7 +186,7 @@ TEST_P(KilledInstanceTest, EveryWriteAcknowledgedBeforeAKillIsStored) {
         client.join();
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    acknowledged.ExpectAllIn(*OpenStore(where.spec()), *owner);
+    acknowledged.ExpectAllIn(*OpenStore(where.location()), *owner);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KilledInstanceTest, kBothStores, StoreKindName);

@@ -20,7 +20,7 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-    // A URI for a new, empty database of the cluster, as the service's store spec.
+    // A URI for a new, empty database of the cluster, as the service's store location.
     std::string NewDatabase();
     // A fast stop, as when the database server is taken down under load: connections are cut,
     // committed transactions are kept.

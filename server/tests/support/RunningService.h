@@ -9,13 +9,13 @@
 
 namespace player_service_testing {
 
-// A service instance on a free loopback port over the store `spec`, serving until destroyed.
+// A service instance on a free loopback port over the store `location`, serving until destroyed.
 class RunningService {
 public:
-    explicit RunningService(const std::string& spec)
-        : RunningService([&spec] {
+    explicit RunningService(const std::string& location)
+        : RunningService([&location] {
               player_service::ServiceConfig config;
-              config.store = spec;
+              config.store = location;
               return config;
           }()) {}
     // The same with other settings too; its port is always a free one.

@@ -11,27 +11,27 @@ namespace player_service_testing {
 
 enum class StoreKind { Sqlite, Postgres };
 
-// A fresh store of one kind for one test, as a spec the service opens: a SQLite file in a
+// A fresh store of one kind for one test, as a location the service opens: a SQLite file in a
 // temporary folder, or an empty database in a throwaway PostgreSQL cluster.
 class StoreUnderTest {
 public:
     explicit StoreUnderTest(StoreKind kind) {
         if (kind == StoreKind::Sqlite) {
-            spec_ = (dir_ / "players.sqlite").string();
+            location_ = (dir_ / "players.sqlite").string();
         } else {
             cluster_ = std::make_unique<PostgresCluster>();
-            spec_ = cluster_->NewDatabase();
+            location_ = cluster_->NewDatabase();
         }
     }
 
-    const std::string& spec() const { return spec_; }
+    const std::string& location() const { return location_; }
     // The PostgreSQL server, to stop and start; null for SQLite.
     PostgresCluster* cluster() const { return cluster_.get(); }
 
 private:
     testing_support::TempDir dir_{"store-under-test"};
     std::unique_ptr<PostgresCluster> cluster_;
-    std::string spec_;
+    std::string location_;
 };
 
 // Suites that run over both stores: INSTANTIATE_TEST_SUITE_P(Stores, Suite, kBothStores,
