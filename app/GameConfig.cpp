@@ -3,7 +3,13 @@
 #include "engine/resources/FolderSearch.h"
 #include "util/GameFonts.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "engine/core/Log.h"
+#include "engine/net/WebAddress.h"
+#include "services/AnalyticsSdkLayer.h"
+
+#include <emscripten.h>
+#else
 #include "engine/backend/sdl/ProgramFolder.h"
 #endif
 
@@ -13,9 +19,37 @@
 // REEFDASH_ASSET_DIR and REEFDASH_GENERATED_ASSET_DIR are the build's folders,
 // REEFDASH_ASSETS_FROM_PROGRAM the installed ones seen from the game's (app/CMakeLists.txt).
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// The page's address parameter analytics-url (empty: none), else the server that served the
+// page, whose /analytics takes the batches (web/serve.mjs; a host serves the same route).
+EM_JS(char*, rd_page_analytics_url, (), {
+    const named = new URLSearchParams(location.search).get('analytics-url');
+    return rdNewString(named !== null ? named : `${location.origin}/analytics`);
+});
+// clang-format on
+#endif
+
 namespace app {
 namespace {
 namespace fs = std::filesystem;
+
+#ifdef __EMSCRIPTEN__
+// Where the desktop has its deployment settings' analytics_url, under their rule: plain http
+// only to this machine (a phone's page over a network's http keeps its events unsent).
+void UsePageAnalyticsAddress() {
+    char* text = rd_page_analytics_url();
+    const std::string url = text;
+    std::free(text);
+    if (url.empty()) return;
+    if (!eng::IsWebAddress(url, eng::WebScheme::HttpsOrLoopbackHttp)) {
+        eng::Log::Warning("Analytics: " + url +
+                          " is not https or plain http to this machine; events are not uploaded");
+        return;
+    }
+    AnalyticsSdkLayer::SetUploadUrl(url);
+}
+#endif
 
 // Files every complete copy holds: a table, a picture, a sound and the intro clip.
 const std::vector<fs::path> kAssetSamples = {"RemoteResources/SpreadResources/StringForUI.tsv",
@@ -79,6 +113,9 @@ eng::EngineConfig GameConfig() {
     config.assetFolder = folders.assets;
     config.generatedAssetFolder = folders.generated;
     config.preferencesFile = "prefs.sqlite";
+#ifdef __EMSCRIPTEN__
+    UsePageAnalyticsAddress();
+#endif
     return config;
 }
 

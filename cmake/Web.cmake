@@ -23,9 +23,6 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json CLI11::CLI11 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${host_headers}")
-# services/ asks for the JSON library by name: a package file that finds the target above.
-file(WRITE "${host_headers}/nlohmann_jsonConfig.cmake" "# made by cmake/Web.cmake\n")
-set(nlohmann_json_DIR "${host_headers}" CACHE PATH "" FORCE)
 
 # The game throws and catches (a refused setting, a broken table): emcc's exceptions are off
 # unless asked for, at compile and at link time.

@@ -1,13 +1,14 @@
 # The page: ${CMAKE_BINARY_DIR}/site holds reefdash.js, reefdash.wasm, reefdash.data (the
-# assets the first screen needs, fetched before the game starts) and web/'s files; sounds are
-# fetched by path when first played. web/node_modules gives the browser's crypto.
+# pictures, tables and sounds in one pack fetched before the game starts: on a phone's network
+# it beat fetching them by path, README "Web") and web/'s files. web/node_modules gives the
+# browser's crypto.
 set(REEFDASH_SITE "${CMAKE_BINARY_DIR}/site")
 set_target_properties(reefdash PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${REEFDASH_SITE}")
 target_link_options(reefdash PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   # The page starts main itself once the host (fonts, crypto) is ready.
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js" -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file *.md")
 # The sounds tools/web.sh made, packed with the pictures; without them the game plays silent.

@@ -123,3 +123,20 @@ bool AnalyticsEventFile::Append(std::string_view lines, std::string& error) {
     _size += lines.size();
     return true;
 }
+
+bool AnalyticsEventFile::Clear(std::string& error) {
+    if (_fd < 0) {
+        error = "the event file is not open";
+        return false;
+    }
+    if (::ftruncate(_fd, 0) != 0) {
+        error = SystemError("cannot empty the event file");
+        return false;
+    }
+    _size = 0;
+    if (::fdatasync(_fd) != 0) {
+        error = SystemError("cannot sync the emptied event file");
+        return false;
+    }
+    return true;
+}

@@ -28,6 +28,8 @@ public:
     bool Open(const std::filesystem::path& path, std::string& error);
     // Writes `lines` (whole lines) and syncs them; on failure the file is cut back as it was.
     bool Append(std::string_view lines, std::string& error);
+    // Cuts the file to nothing and syncs that, once what it held is no longer needed.
+    bool Clear(std::string& error);
     std::uint64_t Size() const { return _size; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/device/KeepDataFolder.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/WebAddress.h"
 #include "services/AnalyticsApp.h"
 #include "services/AnalyticsEventFile.h"
@@ -28,16 +30,18 @@ constexpr std::chrono::seconds kLastUploadRetry{300};
 
 // A page built without pthreads cannot start a thread ("thread constructor failed"): there the
 // writer's work runs on the main thread in the frame that asks for it, which costs little as
-// the browser's files are in memory, and nothing uploads (that needs the sender's blocking HTTP).
+// the browser's files are in memory, and the sender's runs from the frame loop.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
+constexpr bool kBuildHasThreads = false;
 #else
-constexpr bool kThreads = true;
+constexpr bool kBuildHasThreads = true;
 #endif
 
 // The queue, the readiness and the two threads. The main thread only queues under the mutex;
 // the worker writes, the sender uploads. Lines meant for the engine's log wait in `_notes`
-// for the main thread, since the log is not made for other threads.
+// for the main thread, since the log is not made for other threads. Without threads the same
+// steps run on the main thread: the writer's inside the call that queues, the sender's one at
+// a time after each Http::Poll (Pump), its request in flight while the frames go on.
 class Layer {
 public:
     ~Layer() { Stop(false); }
@@ -56,9 +60,10 @@ public:
         _state = State::Checking;
         _log = eng::Device::DataDirectory() / std::string(kEventFileName);
         _offset = eng::Device::DataDirectory() / std::string(kOffsetFileName);
-        if constexpr (!kThreads) {
+        if (!_threads) {
             const auto log = _log;
             const auto check = _check;
+            _pump = eng::Http::Polled().Subscribe([this] { Pump(); });
             lock.unlock();
             Here([&] {
                 _here = std::make_unique<AnalyticsEventFile>();
@@ -71,6 +76,15 @@ public:
                 "the event writer", [&] { Work(log, check); },
                 [this](std::string note) { WriterStopped(std::move(note)); });
         });
+    }
+
+    bool SetThreads(Threads threads) {
+        std::lock_guard lock(_mutex);
+        const bool want = threads == Threads::Background;
+        if (_state != State::Idle || _sender.joinable() || (want && !kBuildHasThreads))
+            return false;
+        _threads = want;
+        return true;
     }
 
     void SetCheck(DependencyCheck check) {
@@ -99,23 +113,18 @@ public:
             notes.swap(_notes);
         }
         _writerWake.notify_one();
-        if constexpr (!kThreads) Here([this] { WriteHere(); });
+        if (!_threads) Here([this] { WriteHere(); });
         if (overflowed)
             eng::Log::Warning("Analytics: " + std::to_string(kMaxQueued) +
                               " events wait for the event file; later ones are dropped");
         Write(notes);
     }
 
-    bool SetUrl(std::string_view url, std::size_t batchEvents) {
-        if (!kThreads && !url.empty()) {
-            eng::Log::Error("Analytics: this build has no background sender; events are kept in "
-                            "the event file and not uploaded");
-            return false;
-        }
+    void SetUrl(std::string_view url, std::size_t batchEvents) {
         std::unique_lock lock(_mutex);
         _url = url;
         _batchEvents = std::max<std::size_t>(batchEvents, 1);
-        if (!_url.empty() && !_sender.joinable()) {
+        if (!_url.empty() && _threads && !_sender.joinable()) {
             _sender = std::thread([this] {
                 Guard(
                     "the upload", [this] { Send(); },
@@ -128,11 +137,10 @@ public:
         }
         lock.unlock();
         _senderWake.notify_one();
-        return true;
     }
 
     bool Flush() {
-        if constexpr (!kThreads) Here([this] { WriteHere(); });
+        if (!_threads) Here([this] { WriteHere(); });
         std::unique_lock lock(_mutex);
         _progress.wait(lock, [this] { return _state != State::Checking; });
         const std::uint64_t target = _queued;
@@ -145,14 +153,24 @@ public:
     }
 
     bool WaitForUpload(std::chrono::milliseconds limit) {
-        std::unique_lock lock(_mutex);
-        return _progress.wait_for(lock, limit, [this] {
+        const auto uploaded = [this] {
             return _uploadOff || (_state == State::Ready && _queue.empty() && _sent == _size);
-        }) && !_uploadOff;
+        };
+        std::unique_lock lock(_mutex);
+        if (_threads) return _progress.wait_for(lock, limit, uploaded) && !_uploadOff;
+        // The frame loop's part, done here: answers come in only as Http is polled.
+        const auto until = SteadyClock::now() + limit;
+        while (!uploaded() && SteadyClock::now() < until) {
+            lock.unlock();
+            eng::Http::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.lock();
+        }
+        return uploaded() && !_uploadOff;
     }
 
     void Stop(bool logNotes) {
-        if constexpr (!kThreads) Here([this] { WriteHere(); });
+        if (!_threads) Here([this] { WriteHere(); });
         {
             std::lock_guard lock(_mutex);
             _stop = true;
@@ -171,9 +189,15 @@ private:
     enum class State { Idle, Checking, Ready, Unavailable };
     void Reset() {
         _state = State::Idle;
+        _threads = kBuildHasThreads;
         _queue.clear();
         _queued = _written = _size = _sent = 0;
-        _overflowing = _writeFailing = _uploadOff = false;
+        _overflowing = _writeFailing = _uploadOff = _logFull = false;
+        _sentKnown = _failing = false;
+        _retry = kFirstRetry;
+        _nextTry = {};
+        _pump.Dispose();
+        _inFlight.reset(); // its answer, if one comes, goes nowhere
         _app.reset();
         _here.reset();
         _url.clear();
@@ -315,15 +339,23 @@ private:
         std::string lines;
         for (std::size_t i = 0; i < count; ++i)
             lines += _queue[i];
+        if (!_threads && _size + lines.size() > kMaxPageLogBytes) {
+            if (!_logFull)
+                Note("Analytics: the event log is full (" + std::to_string(kMaxPageLogBytes) +
+                     " bytes not yet uploaded); later events are dropped");
+            _logFull = true;
+            Written(count);
+            return true;
+        }
         lock.unlock();
         std::string error;
         const bool ok = file.Append(lines, error);
+        if (ok) eng::KeepDataFolder();
         lock.lock();
         if (ok) {
-            _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(count));
-            _written += count;
+            Written(count);
             _size = file.Size();
-            _writeFailing = false;
+            _writeFailing = _logFull = false;
             _senderWake.notify_one();
         } else {
             if (!_writeFailing) Note("Analytics: " + error + "; the events stay queued");
@@ -331,6 +363,13 @@ private:
         }
         _progress.notify_all();
         return ok;
+    }
+
+    // Under the mutex: the first `count` queued events are done with (written, or dropped).
+    void Written(std::size_t count) {
+        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(count));
+        _written += count;
+        _progress.notify_all();
     }
 
     // Without threads: the writer's work done on the caller's thread, guarded as a thread's
@@ -345,12 +384,11 @@ private:
         }
     }
 
-    void Send() {
-        AnalyticsUploader uploader;
-        std::unique_lock lock(_mutex);
-        _senderWake.wait(lock, [this] { return _stop || _state == State::Ready; });
-        if (_stop) return;
-        const auto log = _log, offsetFile = _offset;
+    // Under `lock`, once ready: the offset the service has confirmed, read once a run (the lock
+    // is let go meanwhile). False when uploading goes off instead.
+    bool KnowSent(std::unique_lock<std::mutex>& lock) {
+        if (_sentKnown) return true;
+        const auto offsetFile = _offset;
         lock.unlock();
         std::string note;
         const auto offset = AnalyticsUploader::ReadOffset(offsetFile, note);
@@ -358,55 +396,131 @@ private:
         if (!note.empty()) Note(note);
         if (!offset) {
             UploadOff();
+            return false;
+        }
+        _sent = *offset;
+        if (_sent > _size) {
+            Note("Analytics: the event log is shorter than what was sent; sending it again");
+            _sent = 0;
+        }
+        _sentKnown = true;
+        _progress.notify_all();
+        return true;
+    }
+
+    // Under the mutex: an address, bytes not yet confirmed, and no pause after a failure.
+    bool Due() const { return !_url.empty() && _size > _sent && SteadyClock::now() >= _nextTry; }
+
+    struct Attempt {
+        std::string url;
+        AnalyticsUploader::Batch batch;
+        bool read = false; // whole lines past the sent offset are in `batch`
+        std::string error;
+    };
+    // Under `lock`, when Due(): the next batch, read with the lock let go.
+    Attempt NextBatch(std::unique_lock<std::mutex>& lock) {
+        Attempt next;
+        next.url = _url;
+        const auto log = _log;
+        const auto from = _sent, limit = _size;
+        const auto batchEvents = _batchEvents;
+        lock.unlock();
+        next.read =
+            AnalyticsUploader::ReadBatch(log, from, limit, batchEvents, next.batch, next.error) &&
+            next.batch.end > from;
+        lock.lock();
+        return next;
+    }
+
+    // Under `lock`: what became of an attempt. A delivered batch moves the sent offset on, kept
+    // in its file (the lock let go meanwhile); a failed one is tried again after a pause that
+    // doubles up to kLastUploadRetry, with one note until one is delivered again.
+    void Settle(const Attempt& attempt, bool delivered, std::unique_lock<std::mutex>& lock) {
+        std::string offsetError;
+        if (delivered) {
+            const auto offsetFile = _offset;
+            lock.unlock();
+            if (AnalyticsUploader::WriteOffset(offsetFile, attempt.batch.end, offsetError))
+                eng::KeepDataFolder();
+            lock.lock();
+        }
+        if (!offsetError.empty()) Note("Analytics: " + offsetError);
+        if (attempt.batch.skipped > 0)
+            Note("Analytics: " + std::to_string(attempt.batch.skipped) +
+                 " lines of the event log are not events; not sent");
+        if (delivered) {
+            _sent = attempt.batch.end;
+            _retry = kFirstRetry;
+            _nextTry = {};
+            _failing = false;
+            if (!_threads && _sent == _size && _size > kPageLogRestartBytes) Restart();
+            _progress.notify_all();
             return;
         }
-        std::uint64_t sent = *offset;
-        if (sent > _size) {
-            Note("Analytics: the event log is shorter than what was sent; sending it again");
-            sent = 0;
-        }
-        _sent = sent;
-        _progress.notify_all();
-        auto retry = kFirstRetry;
-        SteadyClock::time_point nextTry{};
-        bool failing = false;
+        if (!_failing) Note("Analytics: upload failed, retrying later: " + attempt.error);
+        _failing = true;
+        _nextTry = SteadyClock::now() + _retry;
+        _retry = std::min(_retry * 2, kLastUploadRetry);
+    }
+
+    // Without threads, where the log's room is bounded: a log delivered whole starts again
+    // empty. It is cut before the offset is reset, so that a page closed between the two sends
+    // nothing twice: its next launch finds the offset past the end and starts from there.
+    void Restart() {
+        std::string error;
+        _here->Clear(error); // a cut whose sync failed still leaves it empty for this run
+        _size = _here->Size();
+        _sent = std::min(_sent, _size);
+        if (_size == 0 && AnalyticsUploader::WriteOffset(_offset, 0, error)) eng::KeepDataFolder();
+        if (!error.empty()) Note("Analytics: starting the delivered event log again: " + error);
+    }
+
+    void Send() {
+        AnalyticsUploader uploader;
+        std::unique_lock lock(_mutex);
+        _senderWake.wait(lock, [this] { return _stop || _state == State::Ready; });
+        if (_stop || !KnowSent(lock)) return;
         for (;;) {
             _senderWake.wait(lock, [this] { return _stop || (!_url.empty() && _size > _sent); });
             if (_stop) return;
-            if (SteadyClock::now() < nextTry) {
-                _senderWake.wait_until(lock, nextTry, [this] { return _stop.load(); });
+            if (!Due()) {
+                _senderWake.wait_until(lock, _nextTry, [this] { return _stop.load(); });
                 continue;
             }
-            const auto url = _url;
-            const auto from = _sent, limit = _size;
-            const auto batchEvents = _batchEvents;
-            lock.unlock();
-            AnalyticsUploader::Batch batch;
-            std::string error;
-            bool ok = AnalyticsUploader::ReadBatch(log, from, limit, batchEvents, batch, error) &&
-                      batch.end > from &&
-                      (batch.events == 0 || uploader.Post(url, batch.body, _stop, error));
-            std::string offsetError;
-            if (ok) AnalyticsUploader::WriteOffset(offsetFile, batch.end, offsetError);
-            lock.lock();
-            if (!offsetError.empty()) Note("Analytics: " + offsetError);
-            if (batch.skipped > 0)
-                Note("Analytics: " + std::to_string(batch.skipped) +
-                     " lines of the event log are not events; not sent");
-            if (ok) {
-                _sent = batch.end;
-                retry = kFirstRetry;
-                nextTry = {};
-                failing = false;
-                _progress.notify_all();
-                continue;
+            Attempt attempt = NextBatch(lock);
+            bool delivered = attempt.read;
+            if (delivered && attempt.batch.events > 0) {
+                lock.unlock();
+                delivered = uploader.Post(attempt.url, attempt.batch.body, _stop, attempt.error);
+                lock.lock();
             }
-            if (_stop) return;
-            if (!failing) Note("Analytics: upload failed, retrying later: " + error);
-            failing = true;
-            nextTry = SteadyClock::now() + retry;
-            retry = std::min(retry * 2, kLastUploadRetry);
+            if (!delivered && _stop) return;
+            Settle(attempt, delivered, lock);
         }
+    }
+
+    // Without threads, after each Http::Poll: the sender's loop one step at a time, its one
+    // request in flight across frames.
+    void Pump() {
+        {
+            std::unique_lock lock(_mutex);
+            if (_state != State::Ready || _uploadOff) return;
+            if (_inFlight) {
+                if (!_inFlight->done()) return;
+                const auto answer = std::exchange(_inFlight, nullptr);
+                const bool delivered =
+                    AnalyticsUploader::Delivered(answer->status(), answer->error(), _attempt.error);
+                Settle(_attempt, delivered, lock);
+            }
+            if (!_url.empty() && KnowSent(lock) && Due()) {
+                _attempt = NextBatch(lock);
+                if (_attempt.read && _attempt.batch.events > 0)
+                    _inFlight = AnalyticsUploader::Send(_attempt.url, _attempt.batch.body);
+                else
+                    Settle(_attempt, _attempt.read, lock);
+            }
+        }
+        LogNotes();
     }
 
     std::mutex _mutex;
@@ -417,7 +531,12 @@ private:
     std::deque<std::string> _queue;
     std::uint64_t _queued = 0, _written = 0; // events queued / written, ever
     std::uint64_t _size = 0, _sent = 0;      // bytes synced / confirmed by the service
-    bool _overflowing = false, _writeFailing = false, _uploadOff = false;
+    bool _overflowing = false, _writeFailing = false, _uploadOff = false, _logFull = false;
+    bool _threads = kBuildHasThreads;
+    // The sender's progress, kept here for Pump: the sent offset read, the pause after failures.
+    bool _sentKnown = false, _failing = false;
+    std::chrono::seconds _retry = kFirstRetry;
+    SteadyClock::time_point _nextTry{};
     std::filesystem::path _log, _offset;
     std::shared_ptr<AnalyticsApp> _app;
     std::string _url;
@@ -426,7 +545,11 @@ private:
     std::vector<std::string> _notes;
     std::atomic<bool> _stop{false};
     std::thread _worker, _sender;
-    std::unique_ptr<AnalyticsEventFile> _here; // the writer's file when there are no threads
+    // Without threads: the writer's file, the pump's subscription, the batch in flight.
+    std::unique_ptr<AnalyticsEventFile> _here;
+    eng::Subscription _pump;
+    Attempt _attempt;
+    std::shared_ptr<eng::HttpRequest> _inFlight;
 };
 
 Layer& TheLayer() {
@@ -463,13 +586,18 @@ void LogEvent(std::string_view name, const Params& params) {
     TheLayer().Queue(AnalyticsEventFile::FormatLine(eng::Clock::UtcNow(), name, params));
 }
 
+bool SetThreads(Threads threads) {
+    return TheLayer().SetThreads(threads);
+}
+
 bool SetUploadUrl(std::string_view url, std::size_t batchEvents) {
     if (!url.empty() && !eng::IsWebAddress(url)) {
         eng::Log::Error("Analytics: the upload address must be http: or https: with a host; "
                         "nothing changes");
         return false;
     }
-    return TheLayer().SetUrl(url, batchEvents);
+    TheLayer().SetUrl(url, batchEvents);
+    return true;
 }
 
 bool Flush() {

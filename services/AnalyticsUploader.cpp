@@ -75,14 +75,24 @@ bool AnalyticsUploader::WriteOffset(const std::filesystem::path& file, std::uint
 
 bool AnalyticsUploader::Post(const std::string& url, const std::string& body,
                              const std::atomic<bool>& cancel, std::string& error) {
-    const eng::HttpResponse response = _http.Post(url, body, "application/json", &cancel);
-    if (!response.ok()) {
-        error = response.error;
+    const eng::HttpResponse response = _http.Post(url, body, kContentType, &cancel);
+    return Delivered(response.status, response.error, error);
+}
+
+std::shared_ptr<eng::HttpRequest> AnalyticsUploader::Send(const std::string& url,
+                                                          std::string body) {
+    return eng::Http::Post(url, std::move(body), kContentType, kConnectTimeout, kTotalTimeout);
+}
+
+bool AnalyticsUploader::Delivered(long status, const std::string& transferError,
+                                  std::string& error) {
+    if (!transferError.empty()) {
+        error = transferError;
         return false;
     }
     // Only a 2xx confirms the batch: a redirect or an informational answer delivered nothing.
-    if (response.status < 200 || response.status >= 300) {
-        error = "HTTP " + std::to_string(response.status);
+    if (status < 200 || status >= 300) {
+        error = "HTTP " + std::to_string(status);
         return false;
     }
     return true;

@@ -5,12 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
-// What the background sender does with the event log: read the lines not yet delivered as one
-// JSON array, post it, and keep the offset the service has confirmed in a file beside the log.
-// Used by one thread at a time; nothing here logs (the engine's log is the main thread's).
+// What the sender does with the event log: read the lines not yet delivered as one JSON array,
+// post it, and keep the offset the service has confirmed in a file beside the log. Used by one
+// thread at a time; nothing here logs (the engine's log is the main thread's).
 class AnalyticsUploader {
 public:
     struct Batch {
@@ -38,13 +39,19 @@ public:
     static bool WriteOffset(const std::filesystem::path& file, std::uint64_t offset,
                             std::string& error);
 
-    // POSTs `body` as JSON; true for a 2xx answer. The transfer is abandoned soon after
-    // `cancel` turns true.
+    // POSTs `body` as JSON and waits; true for a 2xx answer. The transfer is abandoned soon
+    // after `cancel` turns true.
     bool Post(const std::string& url, const std::string& body, const std::atomic<bool>& cancel,
               std::string& error);
+    // The same request without waiting, for the main thread: the answer comes in a later
+    // frame's Http::Poll, and Delivered says what it means.
+    static std::shared_ptr<eng::HttpRequest> Send(const std::string& url, std::string body);
+    // True for a 2xx answer that came through; else why not.
+    static bool Delivered(long status, const std::string& transferError, std::string& error);
 
 private:
     static constexpr eng::Http::Millis kConnectTimeout{5'000};
     static constexpr eng::Http::Millis kTotalTimeout{15'000};
+    static constexpr const char* kContentType = "application/json";
     eng::HttpSession _http{kConnectTimeout, kTotalTimeout}; // one connection for every batch
 };

@@ -17,7 +17,6 @@ namespace eng::device_identity {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr size_t kIdLength = 64;
 constexpr size_t kSecretBytes = 32;
 // Machine ids, secrets and stored identifiers are short; a longer file is not one of them.
 constexpr size_t kMaxRead = 256;
@@ -30,12 +29,6 @@ std::string Hex(const unsigned char* bytes, size_t size) {
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 0x0f];
     }
-    return text;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -72,11 +65,6 @@ void Store(const fs::path& file, const std::string& text, std::string_view what)
 }
 
 } // namespace
-
-bool IsWellFormed(std::string_view id) {
-    return id.size() == kIdLength &&
-           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
 
 std::string Derive(std::string_view secret, std::string_view nameSpace, std::string_view machineId,
                    std::string_view user) {

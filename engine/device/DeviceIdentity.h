@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/device/IdentityText.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,9 +9,6 @@
 
 // How Device makes its identifier; apart so that tests can give other files.
 namespace eng::device_identity {
-
-// 64 hexadecimal digits (either case): an identifier, or a secret.
-bool IsWellFormed(std::string_view id);
 
 // Hex HMAC-SHA256 keyed with `secret` of nameSpace + "\n" + machineId + "\n" + user; empty if
 // hashing failed. The machine id and the user are readable by every local user, so only the

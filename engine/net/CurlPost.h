@@ -3,6 +3,7 @@
 // Inside engine/net only: the one place above which nothing sees curl.
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpRules.h"
 
 #include <curl/curl.h>
 #include <initializer_list>
@@ -10,9 +11,6 @@
 #include <string>
 
 namespace eng::net {
-
-inline constexpr const char* kRefusedAddress =
-    "only http:// and https:// addresses with a host are accepted";
 
 // Holds curl's global state: the first holder starts it and the last one cleans it up, on
 // whichever thread they live.

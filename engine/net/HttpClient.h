@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/reactive/Signal.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -61,8 +63,18 @@ public:
     static constexpr size_t kMaxBodyBytes = 4u << 20;
 
     static std::shared_ptr<HttpRequest> PostMultipart(std::string url, std::vector<HttpPart> parts);
-    // Advances every transfer and completes the finished ones.
+    // POSTs `body` as `contentType` (one header line) with time-outs of its own rather than
+    // SetTimeouts' (a sender's): the request HttpSession::Post makes on a thread, made here
+    // without waiting.
+    static std::shared_ptr<HttpRequest> Post(std::string url, std::string body,
+                                             std::string contentType, Millis connectTimeout,
+                                             Millis totalTimeout);
+    // Advances every transfer and completes the finished ones, then tells Polled().
     static void Poll();
+    // At the end of every Poll, so at least once a frame: for a part that paces requests of
+    // its own (one in flight at a time, another after a pause) without a thread or a scene
+    // object. A listener may start requests.
+    static Signal<>& Polled();
     // Applies to requests started afterwards.
     static void SetTimeouts(Millis connect, Millis total);
     // The PEM file of the authorities https peers are verified against, instead of the

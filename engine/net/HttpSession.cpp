@@ -21,8 +21,7 @@ HttpSession::~HttpSession() = default;
 HttpResponse HttpSession::Post(const std::string& url, std::string_view body,
                                std::string_view contentType, const std::atomic<bool>* cancel) {
     if (!IsWebAddress(url)) return HttpResponse::Failure(net::kRefusedAddress);
-    if (contentType.find_first_of("\r\n") != std::string_view::npos)
-        return HttpResponse::Failure("the content type is not one header line");
+    if (!net::IsOneHeaderLine(contentType)) return HttpResponse::Failure(net::kNotOneHeaderLine);
     const std::string type = "Content-Type: " + std::string(contentType);
     const net::CurlHeaders headers = net::MakeHeaders({type.c_str()});
     CURL* e = _post->handle();

@@ -261,25 +261,42 @@ protected:
     TestServer server;
     HttpSession session;
 };
+
+// A body POSTed as its type, by a session on a thread or by Http in the frames: the same
+// request, the same answer.
+struct BodyCase {
+    std::string path, body, contentType;
+    long status;
+    std::string answer, error;
+};
+const BodyCase kBodyCases[] = {
+    {"/body/", "[{\"name\":\"E0\"}]", "application/json", 200,
+     "application/json|[{\"name\":\"E0\"}]", ""},
+    {"/body/", "", "text/plain; charset=utf-8", 200, "text/plain; charset=utf-8|", ""},
+    {"/body/", std::string("a\0b", 3), "application/octet-stream", 200,
+     "application/octet-stream|" + std::string("a\0b", 3), ""},
+    {"/status/302/", "x", "text/plain", 302, "failure page", ""},
+    {"/status/404/", "x", "text/plain", 404, "failure page", "HTTP 404"},
+    {"/status/503/", "x", "text/plain", 503, "failure page", "HTTP 503"},
+};
+
+struct BadCase {
+    std::string url, contentType, error;
+};
+std::vector<BadCase> BadCases(const TestServer& server) {
+    return {
+        {"file:///etc/passwd", "text/plain", "only http:// and https://"},
+        {"ftp://127.0.0.1/x", "text/plain", "only http:// and https://"},
+        {"http:///body/", "text/plain", "only http:// and https://"},
+        {"http://127.0.0.1 /body/", "text/plain", "only http:// and https://"},
+        {server.Url("/body/"), "text/plain\r\nX-Injected: 1", "not one header line"},
+        {"http://127.0.0.1:1/body/", "text/plain", ""}, // nothing listens: curl says why
+    };
+}
 } // namespace
 
 TEST_F(HttpSessionTest, PostsTheBodyAsItsTypeAndTellsTheStatusBodyAndError) {
-    struct Case {
-        std::string path, body, contentType;
-        long status;
-        std::string answer, error;
-    };
-    const Case cases[] = {
-        {"/body/", "[{\"name\":\"E0\"}]", "application/json", 200,
-         "application/json|[{\"name\":\"E0\"}]", ""},
-        {"/body/", "", "text/plain; charset=utf-8", 200, "text/plain; charset=utf-8|", ""},
-        {"/body/", std::string("a\0b", 3), "application/octet-stream", 200,
-         "application/octet-stream|" + std::string("a\0b", 3), ""},
-        {"/status/302/", "x", "text/plain", 302, "failure page", ""},
-        {"/status/404/", "x", "text/plain", 404, "failure page", "HTTP 404"},
-        {"/status/503/", "x", "text/plain", 503, "failure page", "HTTP 503"},
-    };
-    for (const Case& c : cases) {
+    for (const BodyCase& c : kBodyCases) {
         SCOPED_TRACE(c.path + " " + c.contentType);
         const HttpResponse r = session.Post(server.Url(c.path), c.body, c.contentType);
         EXPECT_EQ(r.status, c.status);
@@ -289,19 +306,32 @@ TEST_F(HttpSessionTest, PostsTheBodyAsItsTypeAndTellsTheStatusBodyAndError) {
     }
 }
 
+TEST_F(HttpClientTest, PostsABodyAsTheSessionDoesWithoutWaiting) {
+    for (const BodyCase& c : kBodyCases) {
+        SCOPED_TRACE(c.path + " " + c.contentType);
+        auto r = Http::Post(server.Url(c.path), c.body, c.contentType, 2s, 5s);
+        Await(*r);
+        EXPECT_EQ(r->status(), c.status);
+        EXPECT_EQ(r->body(), c.answer);
+        EXPECT_EQ(r->error(), c.error);
+        EXPECT_EQ(r->ok(), c.error.empty());
+    }
+    for (const BadCase& c : BadCases(server)) {
+        SCOPED_TRACE(c.url);
+        auto r = Http::Post(c.url, "x", c.contentType, 2s, 5s);
+        Await(*r);
+        EXPECT_FALSE(r->ok());
+        EXPECT_EQ(r->status(), 0);
+        EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+    }
+    // Its own time-outs, not SetTimeouts' (5 s here).
+    auto late = Http::Post(server.Url("/hang/"), "x", "text/plain", 2s, 200ms);
+    Await(*late);
+    EXPECT_NE(late->error().find("timed out"), std::string::npos) << late->error();
+}
+
 TEST_F(HttpSessionTest, BadRequestsFailWithTheReasonAndLeaveTheSessionUsable) {
-    struct Case {
-        std::string url, contentType, error;
-    };
-    const Case cases[] = {
-        {"file:///etc/passwd", "text/plain", "only http:// and https://"},
-        {"ftp://127.0.0.1/x", "text/plain", "only http:// and https://"},
-        {"http:///body/", "text/plain", "only http:// and https://"},
-        {"http://127.0.0.1 /body/", "text/plain", "only http:// and https://"},
-        {server.Url("/body/"), "text/plain\r\nX-Injected: 1", "not one header line"},
-        {"http://127.0.0.1:1/body/", "text/plain", ""}, // nothing listens: curl says why
-    };
-    for (const Case& c : cases) {
+    for (const BadCase& c : BadCases(server)) {
         SCOPED_TRACE(c.url);
         const HttpResponse r = session.Post(c.url, "x", c.contentType);
         EXPECT_FALSE(r.ok());

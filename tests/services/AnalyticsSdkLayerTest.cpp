@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/net/HttpClient.h"
 #include "services/AnalyticsApp.h"
 #include "services/AnalyticsEventFile.h"
 #include "services/AnalyticsUploader.h"
@@ -22,6 +23,7 @@
 
 using namespace std::chrono_literals;
 using Status = AnalyticsSdkLayer::DependencyStatus;
+using Threads = AnalyticsSdkLayer::Threads;
 
 namespace {
 // A loopback analytics service: "/events" keeps the names of each batch it accepts (after
@@ -71,10 +73,6 @@ public:
     int Posts() {
         std::lock_guard lock(_mutex);
         return _posts;
-    }
-    bool WaitForPosts(int n) {
-        std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, 20s, [&] { return _posts >= n; });
     }
     void Release() {
         std::lock_guard lock(_mutex);
@@ -152,8 +150,44 @@ protected:
             names.insert(names.end(), batch.begin(), batch.end());
         return names;
     }
+    // The process ends: the layer's threads go, and the frame client's kept-alive connections,
+    // which a test server would otherwise wait for before it stops.
+    static void EndRun() {
+        AnalyticsSdkLayer::Shutdown();
+        eng::Http::Shutdown();
+    }
+    // Polls Http as the frame loop does (a sender without threads moves only then) until
+    // `done`, for up to 20 s.
+    static bool PollUntil(const std::function<bool()>& done) {
+        for (auto until = std::chrono::steady_clock::now() + 20s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(1ms)) {
+            eng::Http::Poll();
+            if (done()) return true;
+        }
+        return false;
+    }
 };
+
+// The upload's cases, with the sender on its thread and without threads (a page's), where it
+// runs from the frame loop: the same bookkeeping either way.
+class AnalyticsUploadTest : public AnalyticsLayerTest,
+                            public ::testing::WithParamInterface<Threads> {
+protected:
+    AnalyticsUploadTest() { EXPECT_TRUE(AnalyticsSdkLayer::SetThreads(GetParam())); }
+    // The process ends and a new one starts, as this one did.
+    static void Restart() {
+        EndRun();
+        EXPECT_TRUE(AnalyticsSdkLayer::SetThreads(GetParam()));
+    }
+};
+
+std::string ThreadsName(const ::testing::TestParamInfo<Threads>& info) {
+    return info.param == Threads::Background ? "OnItsThread" : "FromTheFrameLoop";
+}
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothWays, AnalyticsUploadTest,
+                         ::testing::Values(Threads::Background, Threads::None), ThreadsName);
 
 TEST_F(AnalyticsLayerTest, TheCheckAnswersOnAWorkerThreadWithTheAppInPlace) {
     const auto main = std::this_thread::get_id();
@@ -238,7 +272,7 @@ TEST_F(AnalyticsLayerTest, NeverReadyKeepsABoundedQueueInMemory) {
         << "one warning per overflow, not one per dropped event";
 }
 
-TEST_F(AnalyticsLayerTest, TheSenderPostsBatchesAndARestartDoesNotResend) {
+TEST_P(AnalyticsUploadTest, TheSenderPostsBatchesAndARestartDoesNotResend) {
     EventServer server;
     ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events"), 2));
     LogNumbered(0, 5); // queued before readiness, so they reach the file together
@@ -248,17 +282,17 @@ TEST_F(AnalyticsLayerTest, TheSenderPostsBatchesAndARestartDoesNotResend) {
               (std::vector<std::vector<std::string>>{{"E0", "E1"}, {"E2", "E3"}, {"E4"}}));
     EXPECT_TRUE(std::filesystem::exists(dir / "analytics.offset"));
 
-    AnalyticsSdkLayer::Shutdown(); // a restart
+    Restart();
     ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
     ASSERT_EQ(Ready(), Status::Available);
     AnalyticsSdkLayer::LogEvent("E5");
     ASSERT_TRUE(AnalyticsSdkLayer::WaitForUpload(20s));
     EXPECT_EQ(Joined(server.Batches()), Numbered(0, 6)) << "each event once";
     EXPECT_EQ(Names(), Numbered(0, 6));
-    AnalyticsSdkLayer::Shutdown(); // lets go of the kept-alive connection
+    EndRun(); // lets go of the kept-alive connection
 }
 
-TEST_F(AnalyticsLayerTest, AFailedUploadIsRetriedLaterWithoutLosingOrDoublingEvents) {
+TEST_P(AnalyticsUploadTest, AFailedUploadIsRetriedLaterWithoutLosingOrDoublingEvents) {
     EventServer server;
     server.failures = 1;
     ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
@@ -270,20 +304,22 @@ TEST_F(AnalyticsLayerTest, AFailedUploadIsRetriedLaterWithoutLosingOrDoublingEve
     EXPECT_EQ(Joined(server.Batches()), Numbered(0, 3));
     AnalyticsSdkLayer::LogEvent("E3"); // the main thread picks up the sender's note
     EXPECT_EQ(log.Count("upload failed, retrying later: HTTP 500", eng::Log::Level::Warning), 1);
-    AnalyticsSdkLayer::Shutdown();
+    EndRun();
 }
 
-TEST_F(AnalyticsLayerTest, AHangingServiceBlocksNeitherLoggingNorShutdown) {
+TEST_P(AnalyticsUploadTest, AHangingServiceBlocksNeitherLoggingNorShutdown) {
     {
         EventServer hanging;
         ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(hanging.Url("/hang")));
         ASSERT_EQ(Ready(), Status::Available);
         LogNumbered(0, 1);
-        ASSERT_TRUE(hanging.WaitForPosts(1)) << "the sender is stuck in its post";
+        ASSERT_TRUE(PollUntil([&] { return hanging.Posts() >= 1; }))
+            << "the sender is stuck in its post";
         LogNumbered(1, 50);
+        eng::Http::Poll(); // a frame goes on while the post waits
         ASSERT_TRUE(AnalyticsSdkLayer::Flush());
         EXPECT_EQ(Names(), Numbered(0, 50));
-        AnalyticsSdkLayer::Shutdown(); // returns although the post never got an answer
+        Restart(); // returns although the post never got an answer
         EXPECT_FALSE(std::filesystem::exists(dir / "analytics.offset"));
     }
     // The abandoned batch goes out with the rest next time.
@@ -292,7 +328,57 @@ TEST_F(AnalyticsLayerTest, AHangingServiceBlocksNeitherLoggingNorShutdown) {
     ASSERT_EQ(Ready(), Status::Available);
     ASSERT_TRUE(AnalyticsSdkLayer::WaitForUpload(20s));
     EXPECT_EQ(Joined(server.Batches()), Numbered(0, 50));
+    EndRun();
+}
+
+// Without threads the log is a page's, kept in the browser's storage, whose room is bounded.
+TEST_F(AnalyticsLayerTest, WithoutThreadsTheLogIsBoundedAndStartsAgainOnceDelivered) {
+    ASSERT_TRUE(AnalyticsSdkLayer::SetThreads(Threads::None));
+    ASSERT_EQ(Ready(), Status::Available);
+    eng::LogCapture log;
+    const std::string bulk(100'000, 'x'); // ten such events fit, not eleven
+    std::vector<std::string> kept;
+    for (int i = 0; i < 13; ++i) {
+        AnalyticsSdkLayer::LogEvent("B" + std::to_string(i), {{"bulk", bulk}});
+        if (i < 10) kept.push_back("B" + std::to_string(i));
+    }
+    ASSERT_TRUE(AnalyticsSdkLayer::Flush());
+    EXPECT_EQ(Names(), kept) << "the earliest are kept";
+    EXPECT_LE(std::filesystem::file_size(LogFile()), AnalyticsSdkLayer::kMaxPageLogBytes);
+    EXPECT_EQ(log.Count("the event log is full", eng::Log::Level::Warning), 1)
+        << "one warning per overflow, not one per dropped event";
+
+    EventServer server;
+    ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
+    ASSERT_TRUE(AnalyticsSdkLayer::WaitForUpload(20s));
+    EXPECT_EQ(Joined(server.Batches()), kept);
+    EXPECT_EQ(std::filesystem::file_size(LogFile()), 0u) << "delivered whole, it starts again";
+    std::string offset;
+    std::getline(std::ifstream(dir / "analytics.offset"), offset);
+    EXPECT_EQ(offset, "0");
+
+    LogNumbered(0, 2);
+    ASSERT_TRUE(AnalyticsSdkLayer::WaitForUpload(20s));
+    EndRun(); // a restart sends nothing twice
+    ASSERT_TRUE(AnalyticsSdkLayer::SetThreads(Threads::None));
+    ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
+    ASSERT_EQ(Ready(), Status::Available);
+    ASSERT_TRUE(AnalyticsSdkLayer::WaitForUpload(20s));
+    kept.insert(kept.end(), {"E0", "E1"});
+    EXPECT_EQ(Joined(server.Batches()), kept);
+    EXPECT_EQ(log.Count("the event log is full", eng::Log::Level::Warning), 1);
+    EndRun();
+}
+
+TEST_F(AnalyticsLayerTest, TheWayItRunsIsChosenBeforeItStarts) {
+    EXPECT_TRUE(AnalyticsSdkLayer::SetThreads(Threads::None));
+    EXPECT_TRUE(AnalyticsSdkLayer::SetThreads(Threads::Background));
+    ASSERT_EQ(Ready(), Status::Available);
+    EXPECT_FALSE(AnalyticsSdkLayer::SetThreads(Threads::None)) << "the worker has started";
     AnalyticsSdkLayer::Shutdown();
+    EventServer server;
+    ASSERT_TRUE(AnalyticsSdkLayer::SetUploadUrl(server.Url("/events")));
+    EXPECT_FALSE(AnalyticsSdkLayer::SetThreads(Threads::None)) << "the sender has started";
 }
 
 TEST_F(AnalyticsLayerTest, OnlyHttpAddressesWithAHostAreTaken) {
@@ -307,7 +393,7 @@ TEST_F(AnalyticsLayerTest, OnlyHttpAddressesWithAHostAreTaken) {
     EXPECT_TRUE(AnalyticsSdkLayer::SetUploadUrl(""));
 }
 
-TEST_F(AnalyticsLayerTest, AFolderInPlaceOfTheSentOffsetTurnsUploadingOffNotTheGame) {
+TEST_P(AnalyticsUploadTest, AFolderInPlaceOfTheSentOffsetTurnsUploadingOffNotTheGame) {
     const auto offset = dir / "analytics.offset";
     std::filesystem::create_directory(offset);
     EventServer server;

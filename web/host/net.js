@@ -1,5 +1,5 @@
 // HTTP for the game: each request a fetch() with a FormData body (the browser writes the
-// multipart form), aborted at the total time-out; finished ones wait for the next poll
+// multipart form) or bytes of a given content type, aborted at the total time-out; finished ones wait for the next poll
 // (engine/net/web/HttpClient.cpp). The answer keeps at most `maxBytes`, as on the desktop.
 
 export class GameNet {
@@ -44,19 +44,30 @@ export class GameNet {
   send(id, url, totalMillis, maxBytes) {
     const form = this.forms.get(id);
     this.forms.delete(id);
+    this.fetch(id, url, form, {}, totalMillis, maxBytes);
+  }
+
+  // Returns the request's id, as begin() does.
+  post(url, bytes, type, totalMillis, maxBytes) {
+    const id = this.next++;
+    this.fetch(id, url, bytes, { 'content-type': type }, totalMillis, maxBytes);
+    return id;
+  }
+
+  fetch(id, url, body, headers, totalMillis, maxBytes) {
     const controller = new AbortController();
     this.controllers.set(id, controller);
     const timer = setTimeout(() => controller.abort(), totalMillis);
-    const finish = (status, body, error) => {
+    const finish = (status, answer, error) => {
       clearTimeout(timer);
       if (!this.controllers.delete(id)) return; // cancelled at shutdown
-      this.done.push({ id, status, body, error });
+      this.done.push({ id, status, body: answer, error });
     };
-    fetch(url, { method: 'POST', body: form, signal: controller.signal })
+    fetch(url, { method: 'POST', body, headers, signal: controller.signal })
       .then(async (response) => {
-        const body = new Uint8Array(await response.arrayBuffer());
-        if (body.length > maxBytes) return finish(response.status, new Uint8Array(0), 'answer too large');
-        finish(response.status, body, response.status >= 400 ? `HTTP ${response.status}` : '');
+        const answer = new Uint8Array(await response.arrayBuffer());
+        if (answer.length > maxBytes) return finish(response.status, new Uint8Array(0), 'answer too large');
+        finish(response.status, answer, response.status >= 400 ? `HTTP ${response.status}` : '');
       })
       .catch((e) => {
         const why = e.name === 'AbortError' ? 'timed out' : `could not reach the service (${e.message})`;

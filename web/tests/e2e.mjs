@@ -5,8 +5,9 @@
 // results show; a reload keeps the best; the cloud save reaches the player service, and a
 // second browser profile, the same player on a new browser, gets the best back through the
 // lobby's cloud button; the preferences one build writes, the other reads (the same protected
-// format). Prints the figures the page measured: navigation to the first lobby frame, and the
-// frame times of the run.
+// format); the analytics events of a page whose upload address refuses them are kept over a
+// reload and reach the page server's /analytics after it, each once. Prints the figures the
+// page measured: navigation to the first lobby frame, and the frame times of the run.
 // Usage: node web/tests/e2e.mjs --site DIR --service PLAYER_SERVICE_BINARY --prefs WEBPREFS_TOOL
 //        [--out DIR]
 
@@ -18,6 +19,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { chromium } from 'playwright-core';
+import { spread } from './spread.mjs';
 
 const { values: opts } = parseArgs({
   options: { site: { type: 'string' }, service: { type: 'string' }, prefs: { type: 'string' },
@@ -81,12 +83,24 @@ const pagePort = await freePort();
 start(opts.service, ['--port', String(servicePort), '--db', path.join(scratch, 'players.sqlite'),
                      '--cors-origin', `http://127.0.0.1:${pagePort}`], 'the player service', scratch);
 await waitForPort(servicePort, 'the player service');
+const analyticsLog = path.join(scratch, 'analytics.jsonl');
 start(process.execPath, [path.join(here, '..', 'serve.mjs'), '--site', opts.site, '--port', String(pagePort),
-                         '--bind', '127.0.0.1'], 'the page server');
+                         '--bind', '127.0.0.1', '--analytics-log', analyticsLog], 'the page server');
 await waitForPort(pagePort, 'the page server');
 const origin = `http://127.0.0.1:${pagePort}`;
 // The page calls the service on its own port, as it would on a phone: CORS, no proxy.
 const game = (query) => `${origin}/?${query ? `${query}&` : ''}service-url=http://127.0.0.1:${servicePort}`;
+
+// The page server: an unchanged file costs a bodyless answer at the next visit; /analytics takes
+// arrays of events and nothing else.
+const pack = await fetch(`${origin}/reefdash.data`);
+await pack.arrayBuffer();
+const again = await fetch(`${origin}/reefdash.data`, { headers: { 'if-none-match': pack.headers.get('etag') } });
+check(pack.status === 200 && again.status === 304,
+      `the assets' pack is fetched once and then only revalidated (${pack.status}, then ${again.status})`);
+const notEvents = await Promise.all(['{"name":"E"}', '[1]', 'not json'].map(async (body) =>
+  (await fetch(`${origin}/analytics`, { method: 'POST', body })).status));
+check(notEvents.every((status) => status === 400), `the page server refuses what is not events (${notEvents})`);
 
 let browser;
 try {
@@ -99,6 +113,9 @@ try {
 }
 
 const VIEWPORT = { width: 390, height: 844 };
+const REFUSING_ANALYTICS = '/no-analytics'; // the page server takes no POST there
+const uploadedEvents = () => (existsSync(analyticsLog) ?
+  readFileSync(analyticsLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line).name) : []);
 const consoleErrors = [];
 const savesAnswered = [];
 async function phone(locale, deviceItems = {}) {
@@ -112,6 +129,8 @@ async function phone(locale, deviceItems = {}) {
   // The game's own errors reach the console as its standard error (warnings) led by "error: ";
   // a thread the page cannot start shows there too, from whichever part asked for it.
   page.on('console', (m) => {
+    // The upload address that refuses on purpose answers 405, which the browser reports.
+    if (m.location().url.endsWith(REFUSING_ANALYTICS)) return;
     if (m.type() === 'error' || /^error: |thread constructor failed/.test(m.text()))
       consoleErrors.push(`${locale}: ${m.text()}`);
   });
@@ -150,7 +169,7 @@ const bestOf = (shown) => {
 
 // The first profile: the lobby, a run, the results, a reload.
 const a = await phone('en-US');
-await a.page.goto(game('no-intro&seed=3&autoplay&signed-in=mina'));
+await a.page.goto(game(`no-intro&seed=3&autoplay&signed-in=mina&analytics-url=${origin}${REFUSING_ANALYTICS}`));
 await a.page.waitForFunction(() => window.reefdashFirstFrame !== undefined, null, { timeout: 30000 });
 const firstFrame = await a.page.evaluate(() => window.reefdashFirstFrame);
 const lobby = await waitForTexts(a.page, inLobby, 'the lobby draws');
@@ -194,9 +213,17 @@ await a.page.screenshot({ path: path.join(out, 'results.png') });
 const best = bestOf(results);
 check(Number(best) >= 10, `the results show the run's best (${best})`);
 
+check(uploadedEvents().length === 0, `no analytics event reached the page server while its address refused them (${uploadedEvents()})`);
+// The page's own server's /analytics from here on, the page's default address.
 await a.page.goto(game('no-intro&seed=3&signed-in=mina'));
 const reloaded = await waitForTexts(a.page, inLobby, 'the lobby draws after a reload');
 check(bestOf(reloaded) === best, `a reload keeps the best score (${bestOf(reloaded)} after ${best})`);
+const FIRST_RUN = ['FN_RunApp', 'FN_InLobby', 'FN_FirstPlay', 'FN_FirstEnd'];
+for (let waited = 0; waited < 30000 && !FIRST_RUN.every((e) => uploadedEvents().includes(e)); waited += 250)
+  await a.page.waitForTimeout(250);
+const uploaded = uploadedEvents();
+check(FIRST_RUN.every((e) => uploaded.filter((name) => name === e).length === 1),
+      `the first run's analytics events, kept over the reload, reach the page server each once (${uploaded})`);
 check(savesAnswered.includes(200), `the cloud save reaches the player service (answers ${[...new Set(savesAnswered)]})`);
 const device = await a.page.evaluate(() => Object.fromEntries(
   Object.entries(localStorage).filter(([k]) => k.startsWith('reefdash:device:'))));
@@ -207,7 +234,10 @@ const BEST = 'BestScoreInCrazyMode';
 const tool = (...args) => execFileSync(opts.prefs, args, { encoding: 'utf8' }).trim();
 const storeKey = await a.page.evaluate(() =>
   Object.keys(localStorage).find((k) => k.startsWith('reefdash:') && k.endsWith('prefs.sqlite')));
-check(storeKey !== undefined, `the page keeps its preferences in localStorage (${storeKey})`);
+// The key holds the data folder's path: a page that moved the folder would lose every
+// player's progress.
+check(storeKey === 'reefdash:/home/web_user/.local/share/reefdash/prefs.sqlite',
+      `the page keeps its preferences in localStorage where it always has (${storeKey})`);
 writeFileSync(path.join(scratch, 'page.json'), await a.page.evaluate((k) => localStorage.getItem(k), storeKey));
 tool('import', path.join(scratch, 'page.json'), path.join(scratch, 'from-page.sqlite'));
 const desktopReads = tool('get', path.join(scratch, 'from-page.sqlite'), BEST);
@@ -238,13 +268,6 @@ check(await k.page.evaluate(() => document.getElementById('intro').ended), 'the 
 await k.page.screenshot({ path: path.join(out, 'lobby-ko.png') });
 
 check(consoleErrors.length === 0, `no console errors${consoleErrors.length ? `: ${consoleErrors.join(' | ')}` : ''}`);
-const spread = (values) => {
-  const sorted = values.slice().sort((x, y) => x - y);
-  const at = (q) => (sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] || 0).toFixed(2);
-  const over = (ms) => `${(100 * values.filter((v) => v > ms).length / Math.max(values.length, 1)).toFixed(1)}%`;
-  return `(${values.length}) median ${at(0.5)} ms, 95th ${at(0.95)} ms, worst ${at(1)} ms, ` +
-         `${over(16.7)} over 16.7 ms, ${over(25)} over 25 ms`;
-};
 console.log(`figures: navigation to the first lobby frame ${firstFrame.toFixed(0)} ms; ` +
             `run frames' work ${spread(frames)}; frame intervals ${spread(gaps)}; screenshots in ${out}`);
 await browser.close();

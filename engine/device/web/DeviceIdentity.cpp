@@ -8,8 +8,6 @@
 
 #include "engine/core/Log.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <emscripten.h>
 
@@ -38,12 +36,6 @@ std::string Taken(char* text) {
     return value;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string LoadOrMakeRandom(const fs::path& file, std::string_view what) {
     const std::string stored = Taken(rd_device_load(file.c_str()));
     if (IsWellFormed(stored)) return Lower(stored);
@@ -55,11 +47,6 @@ std::string LoadOrMakeRandom(const fs::path& file, std::string_view what) {
     return made;
 }
 } // namespace
-
-bool IsWellFormed(std::string_view id) {
-    return id.size() == 64 &&
-           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
 
 std::string Derive(std::string_view secret, std::string_view nameSpace, std::string_view machineId,
                    std::string_view user) {

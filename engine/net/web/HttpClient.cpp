@@ -1,11 +1,12 @@
-// Http in the browser: each request is the page's fetch() with a FormData body (web/host/
-// net.js), aborted at the total time-out. The browser keeps the answers; Poll() takes the
-// finished ones, so a routine sees its answer in the frame after it came, as on the desktop.
-// The browser alone decides about connections and certificates; the connect time-out has no
-// hook in fetch and is part of the total one.
+// Http in the browser: each request is the page's fetch() (web/host/net.js), its body a
+// FormData or the bytes given with their content type, aborted at the total time-out. The browser
+// keeps the answers; Poll() takes the finished ones, so a routine sees its answer in the frame
+// after it came, as on the desktop. The browser alone decides about connections and certificates;
+// the connect time-out has no hook in fetch and is part of the total one.
 
 #include "engine/net/HttpClient.h"
 
+#include "engine/net/HttpRules.h"
 #include "engine/net/WebAddress.h"
 
 #include <cstdlib>
@@ -21,6 +22,11 @@ EM_JS(void, rd_http_part, (int id, const char* name, const char* value, int leng
 });
 EM_JS(void, rd_http_send, (int id, const char* url, double totalMillis, int maxBytes), {
     ReefdashHost.net.send(id, UTF8ToString(url), totalMillis, maxBytes);
+});
+EM_JS(int, rd_http_post, (const char* url, const char* body, int length, const char* type,
+                          double totalMillis, int maxBytes), {
+    return ReefdashHost.net.post(UTF8ToString(url), HEAPU8.slice(body, body + length),
+                                 UTF8ToString(type), totalMillis, maxBytes);
 });
 // The next finished request's id (0: none) with its status, and its body and error text in
 // buffers of malloc's.
@@ -40,9 +46,6 @@ EM_JS(void, rd_http_cancel_all, (), { ReefdashHost.net.cancelAll(); });
 
 namespace eng {
 namespace {
-constexpr const char* kRefusedAddress =
-    "only http:// and https:// addresses with a host are accepted";
-
 struct Client {
     std::map<int, std::shared_ptr<HttpRequest>> inFlight;
     Http::Millis totalTimeout = Http::kDefaultTotalTimeout;
@@ -58,7 +61,7 @@ void Http::Complete(HttpRequest& r, HttpResponse response) {
 std::shared_ptr<HttpRequest> Http::PostMultipart(std::string url, std::vector<HttpPart> parts) {
     auto request = std::make_shared<HttpRequest>();
     if (!IsWebAddress(url)) {
-        Complete(*request, HttpResponse::Failure(kRefusedAddress));
+        Complete(*request, HttpResponse::Failure(net::kRefusedAddress));
         return request;
     }
     const int id = rd_http_begin();
@@ -67,6 +70,25 @@ std::shared_ptr<HttpRequest> Http::PostMultipart(std::string url, std::vector<Ht
                      p.contentType.c_str());
     rd_http_send(id, url.c_str(), static_cast<double>(theClient.totalTimeout.count()),
                  static_cast<int>(kMaxBodyBytes));
+    theClient.inFlight.emplace(id, request);
+    return request;
+}
+
+// The connect time-out has no hook in fetch; the total one bounds the whole request.
+std::shared_ptr<HttpRequest> Http::Post(std::string url, std::string body, std::string contentType,
+                                        Millis, Millis totalTimeout) {
+    auto request = std::make_shared<HttpRequest>();
+    if (!IsWebAddress(url)) {
+        Complete(*request, HttpResponse::Failure(net::kRefusedAddress));
+        return request;
+    }
+    if (!net::IsOneHeaderLine(contentType)) {
+        Complete(*request, HttpResponse::Failure(net::kNotOneHeaderLine));
+        return request;
+    }
+    const int id =
+        rd_http_post(url.c_str(), body.data(), static_cast<int>(body.size()), contentType.c_str(),
+                     static_cast<double>(totalTimeout.count()), static_cast<int>(kMaxBodyBytes));
     theClient.inFlight.emplace(id, request);
     return request;
 }
@@ -88,6 +110,12 @@ void Http::Poll() {
             theClient.inFlight.erase(it);
         }
     }
+    Polled().Invoke();
+}
+
+Signal<>& Http::Polled() {
+    static Signal<> polled;
+    return polled;
 }
 
 void Http::SetTimeouts(Millis, Millis total) {
