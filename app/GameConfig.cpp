@@ -106,6 +106,8 @@ eng::EngineConfig GameConfig() {
     config.applicationName = "Reefdash";
     config.dataFolderName = "reefdash";
     config.windowIcon = "Character/icon_reefy";
+    // The play scene's backdrop (startup/PlayScene.cpp), under the spinner from the first frame.
+    config.firstPictures = {"Ingame/bg_patten01"};
     // Every identifier already stored was derived with it: changing it would make new ones.
     config.deviceIdentityNamespace = "reefdash-device-v1";
     config.fonts = GameFonts();

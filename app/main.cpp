@@ -5,6 +5,7 @@
 #include "data/TableLoader.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineConfig.h"
+#include "engine/app/LaunchClock.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/backend/web/WebPlatform.h"
 #else
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -75,6 +77,7 @@ int RefuseDataFolder(const eng::DataFolderLock& lock, const std::filesystem::pat
 } // namespace
 
 int main(int argc, char** argv) {
+    eng::NoteLaunchStage("main");
     app::Options options;
     if (auto exitCode = app::ParseOptions(argc, argv, options)) return *exitCode;
     if (options.checkTables) return CheckTables(options.tablesDir);
@@ -127,9 +130,21 @@ int main(int argc, char** argv) {
     if (lock.outcome() != eng::DataFolderLock::Outcome::Held)
         return RefuseDataFolder(lock, eng::Device::DataDirectory());
     if (options.signedIn) QorvLib::QorvGameCenter::SetLocalPlayer(*options.signedIn);
+#ifdef __EMSCRIPTEN__
     eng::PlayerPrefs::Open(eng::Device::DataDirectory() / preferences);
-
     eng::Platform platform = eng::OpenPlatform();
+#else
+    // A first launch makes the preferences database with synchronous writes: the display is
+    // set up meanwhile, and waits for them only where it reads the window's placement.
+    std::thread opening(eng::PlayerPrefs::Open, eng::Device::DataDirectory() / preferences);
+    const auto awaitPrefs = [&opening] {
+        if (!opening.joinable()) return;
+        opening.join();
+        eng::NoteLaunchStage("prefs");
+    };
+    eng::Platform platform = eng::OpenPlatform(awaitPrefs);
+    awaitPrefs();
+#endif
     if (!platform.backend) return 1;
 #ifdef __EMSCRIPTEN__
     const long frames = options.frames > 0 ? options.frames : -1; // a page has no end
@@ -147,6 +162,7 @@ int main(int argc, char** argv) {
                                            : ScreenPilot::Mode::Either;
         PlayScene::SetAutoplay(options.autoplay.has_value(), options.autoplay.value_or(1), mode);
         engine->world().LoadSceneNow(options.noIntro ? PlayScene::Name : IntroScene::Name);
+        eng::NoteLaunchStage("scene");
         // A desktop player named in the settings is signed in by the platform at launch, as a
         // phone signs in its owner; the game itself never starts a sign-in.
         if (!QorvLib::QorvGameCenter::LocalPlayer().empty())

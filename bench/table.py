@@ -65,14 +65,18 @@ def main():
     else:
         row("busy-run frame", None, "ms")
 
-    # A steady frame allocates nothing: any busy-run frame that does is a fault, said loudly.
-    if busy and "allocating_frames" in busy:
-        frames, most = busy["allocating_frames"], busy["allocs_most_in_a_frame"]
-        verdict = "none" if frames == 0 else f"FAULT: {most:.0f} allocations in the worst frame"
-        rows.append(("busy-run frames that allocate", f"{frames:.0f} of {busy['iterations']}",
-                     "0", "", verdict))
-    else:
-        rows.append(("busy-run frames that allocate", "missing", "0", "", ""))
+    # A steady frame allocates nothing: any busy-run or fever frame that does is a fault, said
+    # loudly.
+    def allocating_frames(label, bench):
+        if bench and "allocating_frames" in bench:
+            frames, most = bench["allocating_frames"], bench["allocs_most_in_a_frame"]
+            verdict = "none" if frames == 0 else f"FAULT: {most:.0f} allocations in the worst frame"
+            rows.append((f"{label} frames that allocate", f"{frames:.0f} of {bench['iterations']}",
+                         "0", "", verdict))
+        else:
+            rows.append((f"{label} frames that allocate", "missing", "0", "", ""))
+
+    allocating_frames("busy-run", busy)
 
     early = startup.get("BM_RunAfterObstacles/10/iterations:600")
     late = startup.get("BM_RunAfterObstacles/1000/iterations:600")
@@ -81,9 +85,13 @@ def main():
             row(f"frame after {label} obstacles", None, "ms")
             continue
         first = bench is late and early
+        fevers = ""
+        if "fever_frames" in bench:
+            fevers = (f"; {bench['fever_frames']:.0f} frames under a fever, the others"
+                      f" {bench['plain_frame_ms']:.2f} ms")
         row(f"frame after {label} obstacles", ms(bench), "ms",
             ms(early) if first else None, "after 10" if first else "",
-            f"{allocs(bench)}; {bench['path_dots']:.0f} path dots")
+            f"{allocs(bench)}; {bench['path_dots']:.0f} path dots{fevers}")
         row(f"logic after {label} obstacles", bench["logic_ms"], "ms",
             early["logic_ms"] if first else None, "after 10" if first else "")
         row(f"tap hit test after {label} obstacles", bench["tap_us"], "us",
@@ -98,6 +106,7 @@ def main():
             f"{allocs(fever)}; worst {fever['worst_ms']:.1f} ms")
     else:
         row("fever frame", None, "ms")
+    allocating_frames("fever", fever)
 
     session = startup.get("BM_LongSession/iterations:1")
     if session:
@@ -106,7 +115,8 @@ def main():
             f" over budget; mean {session['mean_ms']:.2f} ms")
         if "worst_cpu_ms" in session:
             row("the same by processor time", session["worst_cpu_ms"], "ms", FRAME_BUDGET_MS,
-                "budget", f"{session['late_cpu_frames']:.0f} frames over budget")
+                "budget", f"{session['late_cpu_frames']:.0f} frames over budget, "
+                f"{session.get('over_12ms_cpu_frames', 0):.0f} over 12 ms")
     else:
         row("worst frame of a 10-minute session", None, "ms")
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 constexpr std::array<ObstacleControl::Palette, 3> kPalettes{{
@@ -22,6 +23,7 @@ constexpr std::array<ObstacleControl::Palette, 3> kPalettes{{
     {"#8d4694", "#ff9f00", "#0089d9", "Ingame/bg_patten02"},
 }};
 constexpr std::string_view kCrazyPattern = "Ingame/bg_patten_crazy";
+constexpr int kMostSideways = 200; // the widest sideways draw between obstacles, either way
 
 eng::Transform* WorldContainer() {
     auto* registry = PlayGameStaticData::StaticData;
@@ -54,6 +56,13 @@ void ObstacleControl::Start() {
         ApplyPalette(*camera, eng::Random::Range(0, 3));
     for (std::string_view picture : ObstacleObject::kPictures)
         _pictures.push_back(Dovr::ResourceUtils::ChangeSprite(picture));
+    // The dots of every path the course can hold at once (one between each two obstacles laid
+    // and not yet retired), each as long as the widest step: no frame of the run makes one.
+    const float gap = Dovr::SettingData::GetValue("Gap_Between_Obstacles");
+    const float widest = 1.1f * std::hypot(static_cast<float>(kMostSideways), gap);
+    if (PathDotCuller* dots = PathDots())
+        dots->Reserve(_pathCircleTemplate, (2 * MaxCountForGenerate - 1 + MaxCountForRemove) *
+                                               PathDotCuller::MostDotsAlong(widest));
     CreateObstacle();
 }
 
@@ -81,7 +90,7 @@ void ObstacleControl::CreateObstacle() {
             obstacle->SetColor(_innerColor, _outerColor);
         }
 
-        const int a = eng::Random::Range(-200, 200);
+        const int a = eng::Random::Range(-kMostSideways, kMostSideways);
         _posGenBefore =
             NextPosition(_posGenBefore, a, k, Dovr::SettingData::GetValue("Gap_Between_Obstacles"));
         // A failed copy leaves a hole in the course; the next one joins the last that exists.

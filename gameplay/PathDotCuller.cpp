@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Paths are a few hundred units long; the cap stops a cursor whose step is lost in the rounding
@@ -32,6 +33,24 @@ eng::SceneObject* PathDotCuller::NextDot(std::string_view dotTemplate) {
     --_firstShown;
     dot.SetActive(true);
     return &dot;
+}
+
+void PathDotCuller::Reserve(std::string_view dotTemplate, std::size_t dots) {
+    while (static_cast<std::size_t>(transform().childCount()) < dots) {
+        eng::SceneObject* dot = eng::SceneObject::Instantiate(dotTemplate, &transform());
+        if (!dot) return; // logged by Instantiate
+        dot->SetActive(false);
+        dot->transform().SetAsFirstSibling();
+        ++_spare;
+        ++_firstShown;
+    }
+}
+
+std::size_t PathDotCuller::MostDotsAlong(float length) {
+    // A dot at each step while more than kClearance is left.
+    if (!(length > kClearance)) return 0;
+    const auto dots = static_cast<std::size_t>(std::ceil((length - kClearance) / kStep));
+    return std::min(kMostDotsPerPath, dots);
 }
 
 void PathDotCuller::TakeBackOldestPath() {

@@ -26,6 +26,11 @@ public:
     void LayPath(std::string_view dotTemplate, eng::Vector3 from, eng::Vector3 to);
     // Takes back the dots of the oldest path laid; nothing when none is left.
     void TakeBackOldestPath();
+    // Makes spare dots until the layer holds `dots`, so that the paths of a run take those
+    // rather than make their own mid-run.
+    void Reserve(std::string_view dotTemplate, std::size_t dots);
+    // The most dots one path `length` long is laid with.
+    static std::size_t MostDotsAlong(float length);
 
     void LateUpdate() override;
 

@@ -1,6 +1,7 @@
 #include "gameplay/PlayFieldTemplates.h"
 
 #include "data/ResourceUtils.h"
+#include "engine/render/PreparePicture.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+constexpr std::string_view kOuterRing = "Ingame/ingame_circle02";
+
 eng::Image* AddImage(eng::SceneObject& object, std::string_view picture) {
     auto* image = object.AddComponent<eng::Image>();
     image->sprite = Dovr::ResourceUtils::ChangeSprite(picture);
@@ -32,13 +35,26 @@ void AddRing(eng::SceneObject& obstacle, std::string name, std::string_view pict
         arc->AddComponent<ObstacleCircle>()->_image = image;
     }
 }
+// The pictures an obstacle may switch to mid-run (its outer ring shown, thorns) have their
+// textures made with the obstacle, at the size they are drawn, rather than in the frame that
+// first shows them.
+void PrepareRingPictures() {
+    for (std::string_view picture :
+         {kOuterRing, ObstacleCircle::kInnerThorn, ObstacleCircle::kOuterThorn}) {
+        const auto sprite = Dovr::ResourceUtils::ChangeSprite(picture);
+        if (sprite && sprite->pixelsPerUnit > 0)
+            eng::PreparePicture(sprite, {sprite->width / sprite->pixelsPerUnit,
+                                         sprite->height / sprite->pixelsPerUnit});
+    }
+}
 } // namespace
 
 void RegisterPlayFieldTemplates() {
     eng::Templates::Register(std::string(PlayFieldTemplates::Obstacle), [](eng::SceneObject& root) {
         auto* obstacle = root.AddComponent<ObstacleObject>();
         AddRing(root, "InnerRing", "Ingame/ingame_circle01"); // 200 across
-        AddRing(root, "OuterRing", "Ingame/ingame_circle02"); // 270 across
+        AddRing(root, "OuterRing", kOuterRing);               // 270 across
+        PrepareRingPictures();
         auto* item = eng::SceneObject::Create("Item", &root.transform());
         obstacle->item = AddImage(*item, "Ingame/waterdrop_icon");
     });

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 
-#include <string>
+#include <cstdio>
 
 PlayingGameManager::Item::operator double() const {
     return _owner.Get(_type).Value();
@@ -29,7 +29,11 @@ void PlayingGameManager::AddComboCount() {
     } else {
         _oneTimeSuccess = true;
     }
-    eng::Log::Debug("####> Combo: " + std::to_string(comboCount.Value()));
+    // Formatted in place: past 99 the line would outgrow a short string's own storage, and an
+    // arrival must not allocate.
+    char line[32];
+    std::snprintf(line, sizeof line, "####> Combo: %d", comboCount.Value());
+    eng::Log::Debug(line);
 }
 
 void PlayingGameManager::InitComboCount() {

@@ -1,5 +1,6 @@
 #include "gameplay/PopupTemplates.h"
 
+#include "engine/render/PreparePicture.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
@@ -24,14 +25,17 @@ void RegisterPopupTemplates() {
     });
     for (const char* member : {"mum", "dad", "grandma"}) {
         std::string picture = std::string("Character/family_") + member;
-        eng::Templates::Register(
-            std::string(PopupTemplates::FamilySharkPrefix) + member,
-            [picture](eng::SceneObject& root) {
-                root.AddComponent<eng::RectTransform>()->sizeDelta = {160, 100};
-                auto* image = root.AddComponent<eng::Image>();
-                image->sprite = eng::Resources::Load<eng::Sprite>(picture);
-                image->raycastTarget = false;
-                root.AddComponent<FamilySharkObject>();
-            });
+        eng::Templates::Register(std::string(PopupTemplates::FamilySharkPrefix) + member,
+                                 [picture](eng::SceneObject& root) {
+                                     constexpr eng::Vector2 kSize{160, 100};
+                                     root.AddComponent<eng::RectTransform>()->sizeDelta = kSize;
+                                     auto* image = root.AddComponent<eng::Image>();
+                                     image->sprite = eng::Resources::Load<eng::Sprite>(picture);
+                                     // Built hidden with its screen and shown mid-run: its texture
+                                     // is made now.
+                                     eng::PreparePicture(image->sprite, kSize);
+                                     image->raycastTarget = false;
+                                     root.AddComponent<FamilySharkObject>();
+                                 });
     }
 }

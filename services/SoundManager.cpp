@@ -1,10 +1,12 @@
 #include "services/SoundManager.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "storage/UserDataManager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -15,6 +17,7 @@ float SwitchVolume(Type type) {
 }
 
 constexpr std::string_view kSoundFolder = "Sound";
+constexpr std::string_view kMusicPrefix = "bgm_";
 
 std::shared_ptr<eng::AudioClip> LoadClip(std::string_view name) {
     auto clip = eng::Resources::TryLoad<eng::AudioClip>(std::string(kSoundFolder) + "/" +
@@ -39,9 +42,8 @@ void PlayMusic(eng::AudioSource& player, std::shared_ptr<eng::AudioClip> clip) {
 } // namespace
 
 void SoundManager::Init() {
-    // Every sound at hand from the start: none is read in the frame that first plays it.
-    for (auto& clip : eng::Resources::LoadAll<eng::AudioClip>(kSoundFolder))
-        _sounds.emplace(clip->path().substr(kSoundFolder.size() + 1), clip);
+    // No clip is read here: the launch needs only the lobby's music, and a clip's header is
+    // a few bytes read at its first use; PrepareSounds() has them all decoded ahead of a run.
     // Only the run's music follows the switch at once; the fever music picks it up at its
     // next start.
     UserDataManager::instance()
@@ -50,6 +52,18 @@ void SoundManager::Init() {
             if (_backgroundMusic) _backgroundMusic->SetVolume(static_cast<float>(value));
         })
         .AddTo(gameObject());
+}
+
+void SoundManager::PrepareSounds() {
+    auto clips = eng::Resources::LoadAll<eng::AudioClip>(kSoundFolder);
+    // The long ones first: a run's first sounds are short, and soon decoded if asked for early.
+    std::stable_partition(clips.begin(), clips.end(), [](const auto& clip) {
+        return clip->path().substr(kSoundFolder.size() + 1).starts_with(kMusicPrefix);
+    });
+    for (auto& clip : clips) {
+        eng::Audio::device().Prepare(clip);
+        _sounds.emplace(clip->path().substr(kSoundFolder.size() + 1), std::move(clip));
+    }
 }
 
 eng::AudioSource* SoundManager::GetFreeAudioSource() {

@@ -20,6 +20,9 @@ public:
     void PuaseBgm();
     void ContinueBgm();
     void PlayFeverBgm();
+    // Has every clip decoded off the frames, the music ("bgm_...") first, for the screens after
+    // the first: no frame of a run then reads or decodes a file.
+    void PrepareSounds();
     eng::AudioSource* GetFreeAudioSource();
 
     // For tests and the options screen.

@@ -1,5 +1,6 @@
 #include "startup/InitializeScene.h"
 
+#include "engine/app/LaunchClock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/reactive/FrameStream.h"
@@ -61,11 +62,17 @@ eng::Routine PreparePictures() {
 }
 
 // From the frame that makes the lobby: once that frame is drawn, a line for whoever times the
-// launch, then, on the first pass of the process, the runs' pictures.
+// launch; then, on the first pass of the process, the stages the launch went through and, from
+// the next frame on (the first that hears the lobby's keys), the runs' sounds and pictures.
 eng::Routine AfterLobbyDrawn(bool prepare) {
     co_await eng::WaitForEndOfFrame{};
     eng::Log::Debug(kLobbyDrawn);
-    if (prepare) co_await PreparePictures();
+    eng::NoteLaunchStage("lobby drawn");
+    if (!prepare) co_return;
+    eng::Log::Debug("####> Launch (ms): " + eng::LaunchStages());
+    co_await eng::NextFrame{};
+    SoundManager::instance()->PrepareSounds();
+    co_await PreparePictures();
 }
 } // namespace
 
@@ -83,10 +90,14 @@ void InitializeScene::Start() {
 }
 
 void InitializeScene::GameStart() {
-    eng::EveryUpdate(gameObject())
-        .Select([this](const eng::Unit&) { return _step.Value(); })
-        .DistinctUntilChanged()
-        .Subscribe([this](const LobbyStep& step) { OnStep(step); });
+    eng::EveryUpdate(gameObject()).Subscribe([this](const eng::Unit&) { TakeStep(); });
+}
+
+// Each step is acted on once, in the update after it was set, unless taken at once.
+void InitializeScene::TakeStep() {
+    const LobbyStep step = _step.Value();
+    if (std::exchange(_taken, step) == step) return;
+    OnStep(step);
 }
 
 void InitializeScene::OnStep(LobbyStep step) {
@@ -116,6 +127,7 @@ void InitializeScene::OpenLobby() {
         _step.SetValue(LobbyStep::Start);
         return;
     }
+    eng::NoteLaunchStage("lobby built");
     StartRoutine(AfterLobbyDrawn(std::exchange(_prepareAfterLobby, false)));
     eng::Ref<InitializeScene> self(this);
     lobby->_DialogState
@@ -143,8 +155,11 @@ eng::Routine InitializeScene::InitGame() {
     AnalyticsManager::instance().ProceedFunnelEvent(Funnel::FN_RunApp);
     eng::WaitUntil paused{[] { return eng::Time::realtimeSinceStartup() >= kPauseSeconds; }};
     co_await std::move(paused);
+    eng::NoteLaunchStage("pause over");
     co_await InitAnalytics();
+    eng::NoteLaunchStage("analytics");
     co_await Login();
+    eng::NoteLaunchStage("registered");
     QorvLib::QorvPush::Initialize("app_small_icon", kPushIconColor);
     QorvLib::QorvPush::RegisterPush();
     if (!QorvLib::QorvGameProperty::instance()->GetBool("CheckLocalPush", false))
@@ -152,6 +167,7 @@ eng::Routine InitializeScene::InitGame() {
     _prepareAfterLobby = true;
     FinalizeInit();
     LoginManager::instance()->InitializedGame = true;
+    TakeStep(); // the lobby in this frame: waiting for the next update would cost the launch one
 }
 
 eng::Routine InitializeScene::InitAnalytics() {
@@ -164,6 +180,9 @@ eng::Routine InitializeScene::InitAnalytics() {
         done->store(true);
     };
     LoginManager::instance()->InitAnalytics();
+    // The check on the worker is over within the frame, as a rule: looked at once this frame
+    // is drawn, the registration then goes out a frame sooner.
+    co_await eng::WaitForEndOfFrame{};
     co_await util::WaitForFlag(done, TIME_OUT);
     if (!done->load())
         LoginManager::instance()->StartRoutine(LogLateAnalyticsAnswer(done, ok));

@@ -4,6 +4,8 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
+#include <optional>
+
 // Drives "PlayScene" through its steps: the one-time start of the online services behind the
 // spinner, the lobby, the run. A retry goes straight to the run.
 class InitializeScene : public eng::Component {
@@ -27,9 +29,11 @@ public:
     void InitPatcher();
 
 private:
+    void TakeStep();
     void OnStep(LobbyStep step);
     void OpenLobby();
     void StartRun();
 
     bool _prepareAfterLobby = false; // the first pass of the process reached the lobby
+    std::optional<LobbyStep> _taken; // the step last acted on
 };

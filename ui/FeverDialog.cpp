@@ -8,7 +8,17 @@
 
 void FeverDialog::Start() {
     // No base hook: the overlay must not take the back key from the dialogs of the run.
-    if (!feverTemplate.empty()) eng::SceneObject::Instantiate(feverTemplate, feverPos);
+    if (!_made) {
+        _made = true;
+        _madeBlurSpeed = _blurSpeed;
+        if (bg) _madeColor = bg->color;
+    }
+    _blurSpeed = _madeBlurSpeed;
+    if (bg) bg->color = _madeColor;
+    // The effect lives under the overlay: hidden with it, it drops its sparks, and it starts
+    // afresh at the next opening.
+    if (!_aura && !feverTemplate.empty())
+        _aura = eng::SceneObject::Instantiate(feverTemplate, feverPos);
     StartRoutine(BlurBg());
 }
 

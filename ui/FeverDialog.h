@@ -10,7 +10,8 @@
 class FeverGauge;
 
 // The fever overlay: a background that flashes faster as the spell runs out, over the fever
-// effect. It never answers the back key.
+// effect. It never answers the back key. Kept and opened again at each fever: every opening
+// starts from the background, the pace and the effect its template made.
 class FeverDialog : public UIDialog {
 public:
     eng::Ref<eng::Image> bg;
@@ -28,4 +29,9 @@ public:
 
 private:
     float _blurSpeed = 0;
+    // What the template made, read at the first opening.
+    bool _made = false;
+    float _madeBlurSpeed = 0;
+    eng::Color _madeColor;
+    eng::Ref<eng::SceneObject> _aura;
 };

@@ -4,6 +4,13 @@
 
 void HurryDialog::Start() {
     // No base hook: the warning must not take the back key.
+    if (!_made && clock) {
+        _made = true;
+        _madeRotation = clock->localRotation();
+    }
+    if (clock) clock->SetLocalRotation(_madeRotation);
+    _rotationDir = 1;
+    _timer = 0;
     StartRoutine(Swing());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/NoticeTemplates.h"
 
+#include "engine/render/PreparePicture.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -51,7 +52,8 @@ void BuildCheerUp(SceneObject& root) {
         // widened for its line grows away from the speaker.
         SceneObject* bubble = Box(*shark, "bubble", {300, 112}, {40, 42});
         bubble->GetComponent<eng::RectTransform>()->pivot = {62.0f / 300, 6.0f / 112};
-        Picture(*bubble, "UI/bubble");
+        // Shown mid-run, long after the dialog is built: its texture is made now.
+        eng::PreparePicture(Picture(*bubble, "UI/bubble")->sprite, {300, 112});
         auto* line = SceneObject::Create("txt", &bubble->transform());
         auto* rect = line->AddComponent<eng::RectTransform>();
         rect->anchorMin = {0, 0.36f};

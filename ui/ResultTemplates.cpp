@@ -1,5 +1,6 @@
 #include "ui/ResultTemplates.h"
 
+#include "engine/render/PrepareText.h"
 #include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -12,9 +13,11 @@
 #include "ui/ResultDialog.h"
 #include "ui/ReviewDialog.h"
 #include "ui/ReviveDialog.h"
+#include "ui/StringSetter.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 using eng::SceneObject;
@@ -234,6 +237,17 @@ void BuildReview(SceneObject& root) {
         ->onClick.Subscribe([dialog] { dialog->BtnCancel(); })
         .AddTo(content);
 }
+
+// Named anew at each registration, for the renderer of the moment in the language of the
+// moment; the handles of the last registration go, and with them what no text shows.
+void PrepareTexts() {
+    static std::vector<eng::PreparedText> held;
+    held.clear();
+    for (ResultText& fixed : ResultTexts()) {
+        if (fixed.key) fixed.look.text = StringSetter::LoadTextFromKey(fixed.key);
+        held.push_back(eng::PrepareText(std::move(fixed.look)));
+    }
+}
 } // namespace
 
 void RegisterResultTemplates() {
@@ -245,6 +259,33 @@ void RegisterResultTemplates() {
     eng::Templates::Register("DialogPrefab/ResultDialog", BuildResult);
     eng::Templates::Register("DialogPrefab/PlayerUnlockDialog", BuildUnlock);
     eng::Templates::Register("DialogPrefab/ReviewDialog", BuildReview);
+    PrepareTexts();
+}
+
+std::vector<ResultText> ResultTexts() {
+    using Align = eng::Text::Alignment;
+    // As the builders above draw them: the box's width, or a button's less its margin.
+    const float button = kWideButton.x - 80;
+    std::vector<ResultText> texts = {
+        {"str.revive.title", {"", 48, true, 520}},
+        {"str.revive", {"", 40, true, button}},
+        {"str.giveup", {"", 34, true, button}},
+        {"str.score", {"", 44, true, 520}},
+        {"str.new.best", {"", 34, true, 300}},
+        {"str.best", {"", 34, true, 230, Align::MiddleRight}},
+        {"str.home", {"", 30, true, 220}},
+        {"str.retry", {"", 30, true, 220}},
+        {"str.unlock.title", {"", 36, true, 540}},
+        {"str.ok", {"", 40, true, button}},
+        {"str.review.title", {"", 42, true, 540}},
+        {"str.review.message", {"", 27, false, 560}},
+        {"str.review.rate", {"", 38, true, button}},
+        {"str.review.later", {"", 34, true, button}},
+        {"str.review.no", {"", 30, true, 320}},
+    };
+    for (int second = 0; second <= static_cast<int>(ReviveDialog::REVIVE_TIME); ++second)
+        texts.push_back({nullptr, {std::to_string(second), 84, true, 140}});
+    return texts;
 }
 
 std::span<const ResultPicture> ResultPictures() {

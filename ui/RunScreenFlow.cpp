@@ -1,6 +1,7 @@
 #include "ui/RunScreenFlow.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/Templates.h"
 #include "engine/scene/SceneObject.h"
 #include "gameplay/FeverGauge.h"
 #include "gameplay/PlayGameStaticData.h"
@@ -9,6 +10,11 @@
 #include "ui/ResultDialog.h"
 #include "ui/ReviveDialog.h"
 #include "ui/UIDialogManager.h"
+
+namespace {
+constexpr const char* kHurry = "DialogPrefab/HurryDialog";
+constexpr const char* kFever = "DialogPrefab/FeverDialog";
+} // namespace
 
 void RunScreenFlow::Start() {
     auto* registry = PlayGameStaticData::StaticData;
@@ -23,6 +29,30 @@ void RunScreenFlow::Start() {
         ListenTo(*gauge);
     } else {
         eng::Log::Warning("####> RunScreenFlow: no fever gauge; no fever overlay");
+    }
+    // A missing template is told of when its overlay is first asked for, as any dialog's is.
+    if (player && eng::Templates::Exists(kHurry)) Overlay(_hurryDialog, kHurry);
+    if (gauge && eng::Templates::Exists(kFever)) Overlay(_feverDialog, kFever);
+}
+
+UIDialog* RunScreenFlow::Overlay(eng::Ref<UIDialog>& kept, const char* path) {
+    if (!kept) {
+        kept = UIDialogManager::instance()->PrepareDialog(path);
+        // The spell's time left is the run's gauge's.
+        if (auto* fever = dynamic_cast<FeverDialog*>(kept.get())) fever->gauge = _gauge;
+    }
+    return kept.get();
+}
+
+void RunScreenFlow::Show(UIDialog* overlay, bool shown) {
+    if (!overlay) return;
+    auto* dialogs = UIDialogManager::instance();
+    // Closing it sounds as closing any dialog does.
+    if (dialogs->IsOpen(overlay)) overlay->PlayClickSound();
+    if (shown) {
+        dialogs->ReopenDialog(*overlay);
+    } else {
+        dialogs->PutAwayDialog(overlay);
     }
 }
 
@@ -40,9 +70,7 @@ void RunScreenFlow::ListenTo(FeverGauge& gauge) {
 }
 
 void RunScreenFlow::ShowHurry(bool shown) {
-    if (_hurryDialog) _hurryDialog->CloseDialog();
-    _hurryDialog.reset();
-    if (shown) _hurryDialog = UIDialogManager::instance()->CreateDialog("DialogPrefab/HurryDialog");
+    Show(shown ? Overlay(_hurryDialog, kHurry) : _hurryDialog.get(), shown);
 }
 
 void RunScreenFlow::OfferRevive() {
@@ -72,11 +100,11 @@ void RunScreenFlow::ShowResult(int score) {
 }
 
 void RunScreenFlow::ShowFever(bool shown) {
-    if (!shown) {
-        if (_feverDialog) _feverDialog->CloseDialog();
-        _feverDialog.reset();
-        return;
-    }
-    _feverDialog = UIDialogManager::instance()->CreateDialog<FeverDialog>();
-    if (_feverDialog) _feverDialog->gauge = _gauge;
+    Show(shown ? Overlay(_feverDialog, kFever) : _feverDialog.get(), shown);
+}
+
+FeverDialog* RunScreenFlow::feverDialog() const {
+    auto* dialogs = UIDialogManager::instance();
+    return dialogs->IsOpen(_feverDialog.get()) ? dynamic_cast<FeverDialog*>(_feverDialog.get())
+                                               : nullptr;
 }

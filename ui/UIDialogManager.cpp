@@ -61,7 +61,7 @@ void UIDialogManager::ForgetDialogsAndFindCanvases() {
     }
 }
 
-UIDialog* UIDialogManager::CreateDialog(std::string_view resourcePath) {
+UIDialog* UIDialogManager::Make(std::string_view resourcePath) {
     if (!eng::Templates::Exists(resourcePath)) {
         eng::Log::Error("dialog prefab none : " + std::string(resourcePath));
         return nullptr;
@@ -73,21 +73,14 @@ UIDialog* UIDialogManager::CreateDialog(std::string_view resourcePath) {
         // Left in place it would sit on the top canvas, shown and owned by no one.
         eng::Log::Error("dialog prefab without a dialog : " + std::string(resourcePath));
         eng::SceneObject::Destroy(object);
-        return nullptr;
     }
-    object->transform().SetAsLastSibling();
+    return dialog;
+}
 
-    std::erase_if(dialogs, [](const eng::Ref<UIDialog>& d) { return !d; });
-    if (UIDialog* previous = GetLastDialog()) {
-        previous->gameObject().SetActive(!dialog->IsHideBeforeDialoges);
-        previous->_DialogState.SetValue(UIDialog::DialogState::OnUnder);
-    }
-    for (auto& below : dialogs)
-        MoveUnder(*below, TransformOf(MainCanvas));
-
-    dialogs.emplace_back(dialog);
-    dialog->_DialogState.SetValue(UIDialog::DialogState::OnTop);
-
+UIDialog* UIDialogManager::CreateDialog(std::string_view resourcePath) {
+    UIDialog* dialog = Make(resourcePath);
+    if (!dialog) return nullptr;
+    Push(*dialog);
     if (!dialog->IsHideBeforeDialoges && !dialog->IsHaveCustomBackButton) {
         if (auto* backdrop =
                 eng::SceneObject::Instantiate("DialogPrefab/bg_backBtn", &dialog->transform())) {
@@ -98,14 +91,60 @@ UIDialog* UIDialogManager::CreateDialog(std::string_view resourcePath) {
     return dialog;
 }
 
+UIDialog* UIDialogManager::PrepareDialog(std::string_view resourcePath) {
+    UIDialog* dialog = Make(resourcePath);
+    // Deactivated before its first update: its Start waits for the first opening.
+    if (dialog) dialog->gameObject().SetActive(false);
+    return dialog;
+}
+
+void UIDialogManager::ReopenDialog(UIDialog& dialog) {
+    if (IsOpen(&dialog)) TakeOff(&dialog, true);
+    MoveUnder(dialog, TransformOf(TopCanvas));
+    dialog.StartAgain();
+    dialog.gameObject().SetActive(true);
+    Push(dialog);
+    topDialog = &dialog;
+}
+
+void UIDialogManager::PutAwayDialog(UIDialog* dialog) {
+    if (IsOpen(dialog)) TakeOff(dialog, true);
+}
+
+bool UIDialogManager::IsOpen(const UIDialog* dialog) const {
+    return dialog && std::ranges::any_of(
+                         dialogs, [&](const eng::Ref<UIDialog>& d) { return d.get() == dialog; });
+}
+
+void UIDialogManager::Push(UIDialog& dialog) {
+    dialog.transform().SetAsLastSibling();
+    std::erase_if(dialogs, [](const eng::Ref<UIDialog>& d) { return !d; });
+    if (UIDialog* previous = GetLastDialog()) {
+        previous->gameObject().SetActive(!dialog.IsHideBeforeDialoges);
+        previous->_DialogState.SetValue(UIDialog::DialogState::OnUnder);
+    }
+    for (auto& below : dialogs)
+        MoveUnder(*below, TransformOf(MainCanvas));
+    dialogs.emplace_back(&dialog);
+    dialog._DialogState.SetValue(UIDialog::DialogState::OnTop);
+}
+
 void UIDialogManager::CloseDialog(UIDialog* dlgTarget) {
-    if (!dlgTarget) return;
+    TakeOff(dlgTarget, false);
+}
+
+void UIDialogManager::TakeOff(UIDialog* dialog, bool keep) {
+    if (!dialog) return;
     if (dialogs.empty()) return;
-    dlgTarget->_DialogState.SetValue(UIDialog::DialogState::OnClosed);
+    dialog->_DialogState.SetValue(UIDialog::DialogState::OnClosed);
     // Wherever it stands: the top is the last dialog, unless one was pushed without becoming
     // top, and then removing the last one would strand it.
-    std::erase_if(dialogs, [&](const eng::Ref<UIDialog>& d) { return !d || d.get() == dlgTarget; });
-    eng::SceneObject::Destroy(&dlgTarget->gameObject());
+    std::erase_if(dialogs, [&](const eng::Ref<UIDialog>& d) { return !d || d.get() == dialog; });
+    if (keep) {
+        dialog->gameObject().SetActive(false);
+    } else {
+        eng::SceneObject::Destroy(&dialog->gameObject());
+    }
 
     UIDialog* last = GetLastDialog();
     if (!last) {

@@ -33,6 +33,14 @@ public:
     }
     UIDialog* CreateDialog(std::string_view resourcePath);
     void CloseDialog(UIDialog* dlgTarget);
+    // A dialog shown again and again (an overlay of the run) is made once and kept: made off
+    // the stack and inactive, put on top by Reopen, where it runs Start again (its Start sets
+    // it up as new), and taken off by PutAway, which closes it as CloseDialog does but keeps
+    // its object, inactive. Null when it cannot be made.
+    UIDialog* PrepareDialog(std::string_view resourcePath);
+    void ReopenDialog(UIDialog& dialog);
+    void PutAwayDialog(UIDialog* dialog);
+    bool IsOpen(const UIDialog* dialog) const;
     bool IsTopDialog(const UIDialog* dlgTarget) const { return topDialog.get() == dlgTarget; }
     UIDialog* GetTopDialog() const { return topDialog.get(); }
     UIDialog* GetLastDialog() const;
@@ -62,6 +70,9 @@ public:
     void Init() override;
 
 private:
+    UIDialog* Make(std::string_view resourcePath);
+    void Push(UIDialog& dialog);
+    void TakeOff(UIDialog* dialog, bool keep);
     void ForgetDialogsAndFindCanvases();
     void HandKeysToTheTopDialog();
     eng::Ref<OverlayCanvas> _overlayCanvas;

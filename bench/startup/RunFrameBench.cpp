@@ -9,10 +9,12 @@
 //   by fevers on the way, BotRun::SetShielded, and measured once the last has ended); then the
 //   frame, the logic alone (drawing off) and a tap's hit test, each the median of blocks, and
 //   how far resident memory has grown since the run's tenth obstacle (memory counters cover
-//   the whole process).
+//   the whole process); the frames under a fever are counted, the others timed apart.
 // BM_LongSession: ten minutes of the bot's play on the virtual clock, runs, results and
 //   retries included, from the first run on: the worst frame and how many frames missed
-//   60 fps, by the clock and by the processor time the process spent on each frame.
+//   60 fps, by the clock and by the processor time the process spent on each frame; on
+//   stderr, the frames of most processor time, each with what it made and which dialog was on
+//   top, which is where a hitch's cause is looked for first.
 #include "BotRun.h"
 #include "engine/backend/sdl/OffscreenBackend.h"
 #include "engine/input/Input.h"
@@ -22,14 +24,19 @@
 #include "gameplay/PlayGameStaticData.h"
 #include "support/AllocationCounter.h"
 #include "support/SdlReplay.h"
+#include "ui/UIDialog.h"
+#include "ui/UIDialogManager.h"
 
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -83,13 +90,24 @@ bool IntoRun(BotRun& run, benchmark::State& state, long obstacles = kRunStart,
 // frames made any. A steady frame makes none, so a mean alone would hide the few that do.
 struct Allocations {
     long total = 0, most = 0, frames = 0;
+    long timed = 0; // frames so far
 };
 
-// A frame timed by the benchmark, its heap allocations added to `allocations`.
+// A frame timed by the benchmark, its heap allocations added to `allocations`. With
+// BENCH_ALLOC_TRACE set in the environment, each frame that allocates is named on stderr with
+// the call stack of its first allocation.
 void TimedFrame(BotRun& run, Allocations& allocations) {
+    static const bool trace = std::getenv("BENCH_ALLOC_TRACE") != nullptr;
+    if (trace) CatchNextAllocation();
     const long before = AllocationCount();
     run.Frame();
     const long made = AllocationCount() - before;
+    ++allocations.timed;
+    if (trace && made > 0) {
+        const std::string frame = "timed frame " + std::to_string(allocations.timed) + " (" +
+                                  std::to_string(made) + " in all)";
+        PrintCaughtAllocation(frame.c_str());
+    }
     allocations.total += made;
     allocations.most = std::max(allocations.most, made);
     allocations.frames += made > 0 ? 1 : 0;
@@ -208,10 +226,25 @@ void BM_RunAfterObstacles(benchmark::State& state) {
     if (obstacles > kEarly && !IntoRun(run, state, obstacles, kSettleFrames, true)) return;
     const long residentNow = ResidentBytes();
 
+    // A run's long combo charges the gauge at every arrival, so fevers come often late in a
+    // run: their frames are counted, and the frames outside them timed apart.
     Allocations allocations;
-    for (auto _ : state)
+    long feverFrames = 0;
+    Clock::duration plain{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
         TimedFrame(run, allocations);
+        const PlayGameStaticData* registry = BotRun::Registry();
+        if (registry && registry->_FeverGauge && registry->_FeverGauge->RemainingTime() > 0) {
+            ++feverFrames;
+        } else {
+            plain += Clock::now() - start;
+        }
+    }
     ReportAllocations(state, allocations);
+    state.counters["fever_frames"] = static_cast<double>(feverFrames);
+    state.counters["plain_frame_ms"] =
+        Millis(plain) / static_cast<double>(std::max(1L, kMeasuredFrames - feverFrames));
 
     run.SetDrawing(false);
     const double logic = MedianMs(kMeasuredFrames / kBlocks, [&] { run.Frame(); });
@@ -231,13 +264,48 @@ BENCHMARK(BM_RunAfterObstacles)
     ->Iterations(kMeasuredFrames)
     ->Unit(benchmark::kMillisecond);
 
+// One frame of the long session and what it did beside its drawing.
+struct SessionFrame {
+    int at = 0; // frames since the first run began
+    double ms = 0, cpuMs = 0;
+    long pictures = 0, texts = 0; // rasterised or laid out in the frame
+    std::string dialog;           // on top when the frame ended; empty when none was
+};
+
+std::string TopDialog() {
+    // Found, not asked of instance(), which would make a manager where there is none.
+    const auto* dialogs = eng::SceneObject::FindObjectOfType<UIDialogManager>();
+    const UIDialog* top = dialogs ? dialogs->GetTopDialog() : nullptr;
+    return top ? top->gameObject().name() : std::string();
+}
+
+// The frames of most processor time, the worst first, for the reader to look into.
+void PrintWorstFrames(std::vector<SessionFrame> frames, std::size_t count) {
+    count = std::min(count, frames.size());
+    std::partial_sort(
+        frames.begin(), frames.begin() + static_cast<long>(count), frames.end(),
+        [](const SessionFrame& a, const SessionFrame& b) { return a.cpuMs > b.cpuMs; });
+    std::fprintf(stderr, "BM_LongSession: the %zu frames of most processor time\n", count);
+    std::fprintf(stderr, "%9s %8s %8s %9s %6s  %s\n", "at_s", "cpu_ms", "ms", "pictures", "texts",
+                 "top dialog");
+    for (std::size_t i = 0; i < count; ++i) {
+        const SessionFrame& f = frames[i];
+        std::fprintf(stderr, "%9.2f %8.2f %8.2f %9ld %6ld  %s\n", f.at / 60.0, f.cpuMs, f.ms,
+                     f.pictures, f.texts, f.dialog.empty() ? "-" : f.dialog.c_str());
+    }
+}
+
 void BM_LongSession(benchmark::State& state) {
     constexpr int kFrames = 10 * 60 * 60; // ten minutes at 60 frames a second
     constexpr double kBudgetMs = 1000.0 / 60;
+    constexpr double kTightMs = 12; // a frame past it leaves little room on a slower machine
+    constexpr std::size_t kListed = 12;
     for (auto _ : state) {
         BotRun run(0.97f); // misses now and then: runs end, the results and retries show
         double worst = 0, total = 0, worstCpu = 0;
-        int late = 0, worstAt = 0, lateCpu = 0;
+        int late = 0, worstAt = 0, lateCpu = 0, tightCpu = 0;
+        std::vector<SessionFrame> frames;
+        frames.reserve(kFrames);
         // The scene's first load and the first lobby are the launch's, measured apart: the
         // session's frames count from the first run.
         if (!run.PlayUntil(1, kFramesToGiveUp)) {
@@ -245,6 +313,8 @@ void BM_LongSession(benchmark::State& state) {
             return;
         }
         for (int frame = 0; frame < kFrames; ++frame) {
+            const long pictures = run.picture().picturesMade();
+            const long texts = run.picture().textsMade();
             const auto start = Clock::now();
             const double cpuStart = ProcessCpuMs();
             run.Frame();
@@ -253,15 +323,22 @@ void BM_LongSession(benchmark::State& state) {
             total += ms;
             late += ms > kBudgetMs ? 1 : 0;
             lateCpu += cpu > kBudgetMs ? 1 : 0;
+            tightCpu += cpu > kTightMs ? 1 : 0;
             worstCpu = std::max(worstCpu, cpu);
             if (ms > worst) {
                 worst = ms;
                 worstAt = frame;
             }
+            // Only frames worth a look keep their dialog's name: the rest would allocate.
+            frames.push_back({frame, ms, cpu, run.picture().picturesMade() - pictures,
+                              run.picture().textsMade() - texts,
+                              cpu > kTightMs / 2 ? TopDialog() : std::string()});
         }
+        PrintWorstFrames(std::move(frames), kListed);
         state.counters["worst_ms"] = worst;
         state.counters["worst_cpu_ms"] = worstCpu;
         state.counters["late_cpu_frames"] = lateCpu;
+        state.counters["over_12ms_cpu_frames"] = tightCpu;
         state.counters["worst_at_s"] = worstAt / 60.0;
         state.counters["mean_ms"] = total / kFrames;
         state.counters["late_frames"] = late;

@@ -22,6 +22,10 @@ struct EngineConfig {
     std::string windowTitle;
     // The picture (a resource path) the desktop shows for the window. Empty: the system's.
     std::string windowIcon;
+    // Full-canvas pictures (resource paths) the first frame shows, such as a backdrop behind a
+    // spinner: a window rasterises them on worker threads as soon as it is open, while the
+    // first scene is made, so that the first frame does not wait for them long.
+    std::vector<std::string> firstPictures;
 
     // The folder for per-user files under $XDG_DATA_HOME (an absolute one), else under
     // ~/.local/share: a single path component. Empty: the application name lower-cased, with

@@ -16,6 +16,10 @@ public:
     virtual ~AudioDevice() = default;
     // Starts `clip` from its beginning; 0 when it cannot be played.
     virtual Voice Play(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) = 0;
+    // Has `clip` decoded on a worker thread ahead of its first Play, which then takes it
+    // (waiting for the rest if it comes early) rather than reading a long file in its frame.
+    // Nothing on a device that decodes nothing.
+    virtual void Prepare(const std::shared_ptr<AudioClip>& clip) { (void)clip; }
     virtual void Stop(Voice voice) = 0;
     virtual void SetPaused(Voice voice, bool paused) = 0;
     virtual void SetVolume(Voice voice, float volume) = 0;

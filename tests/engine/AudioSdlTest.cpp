@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/sdl/SdlMixerAudio.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "support/AudioTestFiles.h"
 #include "support/EngineFixture.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -113,4 +115,28 @@ TEST_F(AudioSdlTest, AnEndedVoicesHandleLeavesTheNextVoiceOnItsChannelAlone) {
     EXPECT_TRUE(device.IsPlaying(second));
     device.SetPaused(second, true);
     EXPECT_TRUE(device.IsPaused(second));
+}
+
+// A clip asked for ahead is decoded on a worker and plays at its first Play; one whose file went
+// before it could be decoded is refused then, with SDL's reason from the worker's thread.
+TEST_F(AudioSdlTest, APreparedClipPlaysAtItsFirstPlayAndAFailedOneSaysWhy) {
+    ASSERT_TRUE(UseSdlMixerAudio());
+    AudioDevice& device = Audio::device();
+    audio_testing::WriteWav(dir / "Sound/music.wav", 3);
+    audio_testing::WriteWav(dir / "Sound/gone.wav", 3);
+    const auto music = Resources::Load<AudioClip>("Sound/music");
+    const auto gone = Resources::Load<AudioClip>("Sound/gone");
+    std::filesystem::remove(dir / "Sound/gone.wav");
+    device.Prepare(music);
+    device.Prepare(music); // once is enough
+    device.Prepare(gone);
+    const AudioDevice::Voice voice = device.Play(music, true, 1);
+    EXPECT_NE(voice, 0u);
+    EXPECT_TRUE(device.IsPlaying(voice));
+
+    LogCapture log;
+    EXPECT_EQ(device.Play(gone, false, 1), 0u);
+    ASSERT_EQ(log.Count("Audio: cannot decode"), 1);
+    const std::string& line = log.Lines().back().text;
+    EXPECT_GT(line.size(), line.find(": ", line.find("gone.wav")) + 2) << line;
 }

@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 #include "engine/backend/sdl/SdlServices.h"
+#include "engine/render/PrepareText.h"
 #include "engine/render/TextMetrics.h"
 
 using namespace eng;
@@ -205,4 +206,69 @@ TEST_F(RenderTextTest, ShrinkToFitDrawsAnOverlongTextInsideItsRectangle) {
     EXPECT_EQ(TextMetrics::FittedFontSize("OK", 40, true, {0, 0}, false), 40)
         << "a rectangle without room fits nothing and changes nothing";
 }
+
+// A dialog that opens lays out all its texts in its first frame, and a new one of the same
+// dialog (the next run's result) does it all again. A fixed text named ahead is laid out in a
+// frame of its own, and every text drawn like it, in one dialog after another, draws with no
+// layout of its own and looks the same; once nothing holds it, it goes.
+TEST_F(RenderTextTest, APreparedTextServesEveryTextDrawnLikeItWhileHeld) {
+    auto show = [&](float fontSize) {
+        Text* text = MakeText("Try again", fontSize, {220, 50});
+        text->bold = true;
+        Draw();
+        return text;
+    };
+    Text* plain = show(30);
+    const Lit reference = LitIn(kMiddle);
+    ASSERT_GT(reference.count, 100);
+    SceneObject::Destroy(&plain->gameObject());
+    Draw();
+
+    PreparedText prepared = PrepareText({"Try again", 30, true, 220});
+    Draw();
+    const long made = backend().textsMade();
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        Text* text = show(30);
+        EXPECT_EQ(backend().textsMade(), made) << "dialog " << dialog << " laid nothing out";
+        const Lit lit = LitIn(kMiddle);
+        EXPECT_EQ(lit.count, reference.count) << "dialog " << dialog;
+        EXPECT_EQ(lit.bounds.x, reference.bounds.x);
+        EXPECT_EQ(lit.bounds.width, reference.bounds.width);
+        SceneObject::Destroy(&text->gameObject());
+        Draw(150); // past a sweep
+    }
+    Text* larger = show(40);
+    EXPECT_EQ(backend().textsMade(), made + 1) << "another size is laid out as ever";
+    SceneObject::Destroy(&larger->gameObject());
+
+    prepared.reset();
+    Draw(150);
+    show(30);
+    EXPECT_EQ(backend().textsMade(), made + 2) << "let go with its handle";
+}
 } // namespace
+
+// A text not drawn for a while lets its texture go, and its entry is kept for the next text to
+// take (a pooled pop-up shown again must not allocate). Whoever takes it, the same words at the
+// same size included, is laid out afresh and drawn, and so is the first one shown again.
+TEST_F(RenderTextTest, ATextTakingTheEntryOfOneLetGoIsDrawnAfresh) {
+    constexpr int kSweeps = 3 * 120;
+    Text* first = MakeText("Reefdash", 64, {600, 400});
+    Draw();
+    const int drawn = LitIn(kMiddle).count;
+    ASSERT_GT(drawn, 800);
+    first->gameObject().SetActive(false);
+    Draw(kSweeps);
+    EXPECT_EQ(LitIn(kMiddle).count, 0);
+
+    Text* second = MakeText("Reefdash", 64, {600, 400});
+    const long made = backend().textsMade();
+    Draw();
+    EXPECT_EQ(backend().textsMade(), made + 1);
+    EXPECT_EQ(LitIn(kMiddle).count, drawn);
+
+    second->gameObject().SetActive(false);
+    first->gameObject().SetActive(true);
+    Draw(kSweeps);
+    EXPECT_EQ(LitIn(kMiddle).count, drawn);
+}

@@ -56,8 +56,9 @@ TEST_F(RenderTextureCacheTest, APictureSomethingHoldsStaysWhileAnOrphanIsLetGo) 
 // Dialogs show one picture at sizes of their own (the rays behind a revive dial, a result,
 // an unlock): each size something held and drew stays, or the dialog that comes back to one
 // pays its rasterisation again. This used to keep only the size drawn last, so the second
-// dialog's size went with the sweeps. A size animation passes through many more sizes than
-// screens ask for; beyond the few newest, those go.
+// dialog's size went with the sweeps. A size animation of a large picture passes through many
+// more sizes than screens ask for, more than is worth their memory; beyond the few newest,
+// those go.
 TEST_F(RenderTextureCacheTest, AHeldPictureKeepsTheFewSizesItWasDrawnAtLast) {
     Image* image = Show(256);
     Draw();
@@ -72,7 +73,10 @@ TEST_F(RenderTextureCacheTest, AHeldPictureKeepsTheFewSizesItWasDrawnAtLast) {
     }
     EXPECT_EQ(made(), 2) << "both sizes were still there";
 
-    const float animation[] = {128, 160, 192, 224, 288, 352, 416};
+    // Pictures up to a quarter of the output (at most about 100 pixels across) once went this
+    // way too; small sizes now stay within a budget (the next case), so the animation is of
+    // pictures 400 to 1000 pixels across, whose sizes exceed it.
+    const float animation[] = {1600, 2000, 2400, 2800, 3200, 3600, 4000};
     for (float side : animation) {
         Resize(*image, side);
         Draw();
@@ -82,12 +86,35 @@ TEST_F(RenderTextureCacheTest, AHeldPictureKeepsTheFewSizesItWasDrawnAtLast) {
     Draw(kManySweeps);
     EXPECT_EQ(held(), 4u) << "only the newest sizes outlive the sweeps";
     image->gameObject().SetActive(true);
-    Resize(*image, 416);
+    Resize(*image, 4000);
     Draw();
     EXPECT_EQ(made(), 2 + static_cast<long>(std::size(animation))) << "the last size stayed";
     Resize(*image, 256);
     Draw();
     EXPECT_EQ(made(), 3 + static_cast<long>(std::size(animation))) << "an old size went";
+}
+
+// A course shows its rings at many sizes, and a particle passes through many steps as it
+// grows and shrinks; a result screen, or the pause between two effects, leaves them undrawn
+// for seconds. Small sizes of a held picture all stay, so the next run's first frame, or the
+// next effect, rasterises none of them again.
+TEST_F(RenderTextureCacheTest, ManySmallSizesOfAHeldPictureAllStay) {
+    const float sides[] = {64, 96, 128, 160, 192, 224, 256, 320, 384, 448, 512};
+    Image* image = Show(sides[0]);
+    for (float side : sides) {
+        Resize(*image, side);
+        Draw();
+    }
+    ASSERT_EQ(made(), static_cast<long>(std::size(sides)));
+    image->gameObject().SetActive(false);
+    Draw(kManySweeps);
+    EXPECT_EQ(held(), std::size(sides));
+    image->gameObject().SetActive(true);
+    for (float side : sides) {
+        Resize(*image, side);
+        Draw();
+    }
+    EXPECT_EQ(made(), static_cast<long>(std::size(sides))) << "every size was still there";
 }
 
 // An overlay that opens mid-run names its picture when the run's screen is built: it is made

@@ -14,7 +14,8 @@ using eng::Vector3;
 namespace {
 class CourseTest : public PlayFieldTest {
 protected:
-    // The dots, on their layer at the bottom of the world container.
+    // The dots laid and shown, on their layer at the bottom of the world container (the
+    // spares made ahead for the run wait there switched off).
     std::vector<eng::SceneObject*> Dots() const {
         std::vector<eng::SceneObject*> dots;
         if (worldContainer->childCount() == 0) return dots;
@@ -23,7 +24,7 @@ protected:
         EXPECT_EQ(layer.transform().localPosition(), Vector3());
         EXPECT_EQ(layer.transform().localScale(), Vector3::one());
         for (auto& child : layer.children())
-            dots.push_back(child.get());
+            if (child->activeSelf()) dots.push_back(child.get());
         return dots;
     }
     ObstacleObject* Place(Vector3 at) {
@@ -310,4 +311,21 @@ TEST_F(CourseTest, APathWhoseStepIsLostInRoundingStillEnds) {
     const std::size_t before = Dots().size();
     course->MakeLine(*Place({0, 2e9f, 0}), *Place({0, 2e9f + 1024, 0}));
     EXPECT_LE(Dots().size() - before, 64u);
+}
+
+// The course makes the dots of every path it can hold when the run starts: a long run's
+// arrivals lay and take back paths without making one (a dot made mid-run is a frame that
+// allocates), with the widest sideways steps the draws allow.
+TEST_F(CourseTest, ALongRunLaysItsPathsWithTheDotsMadeAtItsStart) {
+    SetSetting("Gap_Between_Obstacles", 340); // the game's
+    Build();
+    ASSERT_FALSE(Dots().empty());
+    const eng::Transform& layer = worldContainer->GetChild(0)->gameObject().transform();
+    const int made = layer.childCount();
+    for (int arrival = 1; arrival <= 200; ++arrival) {
+        course->GetNextObstacle(); // a tap
+        course->SetNextObstacle(); // the arrival
+        Step(1);
+        ASSERT_EQ(layer.childCount(), made) << "arrival " << arrival;
+    }
 }

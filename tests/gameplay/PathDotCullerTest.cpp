@@ -84,3 +84,51 @@ TEST(PathDotCuller, PathsTakenBackLendTheirDotsToTheNextOnes) {
     EXPECT_EQ(shownHeights(), (std::vector<float>{oldest, oldest + 55}));
     EXPECT_EQ(layer->transform().childCount(), (kKept + 1) * kDotsPerPath) << "all reused";
 }
+
+// The course reserves its dots from MostDotsAlong: a bound below what a path lays would leave
+// a run making dots mid-run, one above it only spares a few.
+TEST(PathDotCuller, APathIsLaidWithAsManyDotsAsItsLengthAllowsAtMost) {
+    Engine engine;
+    Templates::Register("Test/CullerDot", [](SceneObject& root) { root.AddComponent<Image>(); });
+    for (float length : {0.0f, 40.0f, 41.0f, 95.0f, 96.0f, 330.0f, 434.0f, 1e4f}) {
+        SCOPED_TRACE(length);
+        auto* layer = SceneObject::Create("PathDots");
+        layer->AddComponent<PathDotCuller>()->LayPath("Test/CullerDot", {}, {0, length, 0});
+        EXPECT_EQ(static_cast<std::size_t>(layer->transform().childCount()),
+                  PathDotCuller::MostDotsAlong(length));
+        SceneObject::Destroy(layer);
+    }
+}
+
+// Dots made ahead wait switched off and are the ones the paths take: laying and taking back
+// the paths of a long run makes none, and each path is laid as without them.
+TEST(PathDotCuller, ReservedDotsAreTheOnesThePathsTake) {
+    Engine engine;
+    Templates::Register("Test/CullerDot", [](SceneObject& root) { root.AddComponent<Image>(); });
+    auto* layer = SceneObject::Create("PathDots");
+    auto* paths = layer->AddComponent<PathDotCuller>();
+    paths->LayPath("Test/CullerDot", {0, 0, 0}, {0, 100, 0}); // two dots laid before
+    constexpr int kKept = 3, kDotsPerPath = 6, kReserved = (kKept + 1) * kDotsPerPath;
+    paths->Reserve("Test/CullerDot", kReserved);
+    ASSERT_EQ(layer->transform().childCount(), kReserved);
+    auto shown = [&] {
+        std::vector<float> heights;
+        for (auto& dot : layer->children())
+            if (dot->activeSelf()) heights.push_back(dot->transform().localPosition().y);
+        return heights;
+    };
+    EXPECT_EQ(shown(), (std::vector<float>{0, 55})) << "the path laid before stays as it was";
+    for (int i = 1; i <= 50; ++i) {
+        const float y = 330.0f * static_cast<float>(i);
+        paths->LayPath("Test/CullerDot", {0, y, 0}, {0, y + 330, 0});
+        if (i >= kKept) paths->TakeBackOldestPath();
+        engine.Frame();
+        ASSERT_EQ(layer->transform().childCount(), kReserved) << "path " << i;
+    }
+    std::vector<float> expected;
+    for (int i = 50 - kKept + 1; i <= 50; ++i) {
+        for (int d = 0; d < kDotsPerPath; ++d)
+            expected.push_back(330.0f * static_cast<float>(i) + 55.0f * static_cast<float>(d));
+    }
+    EXPECT_EQ(shown(), expected);
+}

@@ -1,7 +1,9 @@
 #include "services/SoundManager.h"
 
 #include "data/TableLoader.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/HeadlessAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
@@ -9,6 +11,8 @@
 #include "support/AudioTestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+
+#include <algorithm>
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -113,4 +117,43 @@ TEST_F(SoundManagerTest, MusicStartsAtTheSwitchVolumeAndAMissingClipStopsIt) {
     LogCapture log;
     sound->PlayBgm("nope");
     EXPECT_FALSE(sound->backgroundMusic()->isPlaying());
+}
+
+// Nothing is read when the manager is made: a clip is read at its first use, and plays then.
+TEST_F(SoundManagerTest, AClipIsReadAtItsFirstUseAndPlaysThen) {
+    audio_testing::WriteWav(dir / "generated/Sound/test_blip.wav", 3); // changed since made
+    sound->PlaySound("test_blip");
+    ASSERT_EQ(players().size(), 1u);
+    ASSERT_TRUE(players()[0]->clip);
+    EXPECT_NEAR(players()[0]->clip->length, 3, 0.01) << "the file as it is at the first use";
+    EXPECT_TRUE(players()[0]->isPlaying());
+}
+
+// Records what it is asked to decode ahead; plays as the headless device does.
+class PreparingDevice : public HeadlessAudioDevice {
+public:
+    explicit PreparingDevice(std::vector<std::string>& prepared) : _prepared(prepared) {}
+    void Prepare(const std::shared_ptr<AudioClip>& clip) override {
+        _prepared.push_back(clip->path());
+    }
+
+private:
+    std::vector<std::string>& _prepared;
+};
+
+TEST_F(SoundManagerTest, EveryClipIsDecodedAheadMusicFirstAndThenPlays) {
+    audio_testing::WriteWav(dir / "generated/Sound/a_tick.wav", 0.1); // named before the music
+    std::vector<std::string> prepared;
+    Audio::SetDevice(std::make_unique<PreparingDevice>(prepared));
+    sound->PrepareSounds();
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.front(), "Sound/bgm_fever");
+    EXPECT_NE(std::find(prepared.begin(), prepared.end(), "Sound/test_blip"), prepared.end());
+    sound->PlayFeverBgm();
+    ASSERT_NE(sound->feverMusic(), nullptr);
+    EXPECT_TRUE(sound->feverMusic()->isPlaying());
+    sound->PlaySound("test_blip");
+    ASSERT_FALSE(players().empty());
+    EXPECT_TRUE(players().back()->isPlaying());
+    Audio::SetDevice(nullptr); // before `prepared` goes
 }

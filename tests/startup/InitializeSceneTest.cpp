@@ -95,6 +95,23 @@ TEST_F(InitializeSceneTest, FirstLaunchRunsTheSequenceInOrderAndReachesTheLobby)
     }
 }
 
+// On the first launch the lobby is made in the frame the sequence ends, not in the update
+// after it, which cost every launch a frame.
+TEST_F(InitializeSceneTest, FirstLaunchOpensTheLobbyInTheFrameTheSequenceEnds) {
+    LoopbackService service(LoopbackService::Kind::Answers,
+                            R"({"public_key": "pub", "private_key": "priv", "name": "reef"})");
+    UseService(service.Url());
+    world().LoadSceneNow(PlayScene::Name);
+    StepUntil([this] { return LineOf("####> FinalizeInit") >= 0; }, 5);
+    ASSERT_GE(LineOf("####> FinalizeInit"), 0);
+    EXPECT_TRUE(Lobby());
+    EXPECT_FALSE(LoadingPanel::Current());
+    Step();
+    EXPECT_GE(LineOf("Regist Back-button.LobbyDialog"), 0) << "it hears its keys next";
+    Step(3);
+    EXPECT_EQ(eng::SceneObject::FindObjectsOfType<LobbyDialog>().size(), 1u) << "made once";
+}
+
 TEST_F(InitializeSceneTest, ALaterVisitSkipsTheSequenceAndShowsTheLobbyAFrameAfterTheSpinner) {
     LoopbackService service(LoopbackService::Kind::Refuses);
     UseService(service.Url());

@@ -16,6 +16,7 @@
 #include "ui/StorePage.h"
 #include "ui/StringSetter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -369,4 +370,37 @@ TEST_F(ResultTest, TheSpeechReplacesOnlyTheGradeSlot) {
                           Case{"no slot", 3, "no slot"}}) {
         EXPECT_EQ(ResultDialog::SpeechText(c.format, c.grade), c.text) << c.format;
     }
+}
+
+// The fixed texts laid out ahead must be those the dialogs draw, to the size, weight, wrapping
+// width and alignment: one that drifts from its dialog is laid out in the frame that opens it
+// again, and nothing else would show it.
+TEST_F(ResultTest, EveryFixedTextOfTheDialogsIsOneLaidOutAhead) {
+    const std::vector<ResultText> prepared = ResultTexts();
+    int checked = 0;
+    for (const char* path : {"DialogPrefab/ReviveDialog", "DialogPrefab/ResultDialog",
+                             "DialogPrefab/PlayerUnlockDialog", "DialogPrefab/ReviewDialog"}) {
+        UIDialog* dialog = manager().CreateDialog(path);
+        ASSERT_NE(dialog, nullptr) << path;
+        Step();
+        for (Text* text : dialog->gameObject().GetComponentsInChildren<Text>(true)) {
+            const auto* setter = text->gameObject().GetComponent<StringSetter>();
+            if (!setter) continue;
+            const std::string& key = setter->StringKey;
+            auto same = std::find_if(prepared.begin(), prepared.end(),
+                                     [&](const ResultText& t) { return t.key && key == t.key; });
+            ASSERT_NE(same, prepared.end()) << path << ": " << key << " is not laid out ahead";
+            const TextLook& look = same->look;
+            const float wrap =
+                text->wrap ? text->gameObject().GetComponent<RectTransform>()->rect().width : 0;
+            EXPECT_EQ(look.fontSize, text->fontSize) << key;
+            EXPECT_EQ(look.bold, text->bold) << key;
+            EXPECT_EQ(look.wrapWidth, wrap) << key;
+            EXPECT_EQ(look.alignment, text->alignment) << key;
+            ++checked;
+        }
+        manager().CloseDialog(dialog);
+        Step();
+    }
+    EXPECT_GT(checked, 0) << "the dialogs' keyed texts were found";
 }

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -35,6 +37,52 @@ float Peak(const Mix_Chunk& chunk) {
     return static_cast<float>(peak) / 32767.0f;
 }
 
+// A file read and converted to the opened format, on any thread (it touches no channel); the
+// error is SDL's, which is kept per thread.
+struct Decoding {
+    Mix_Chunk* chunk = nullptr;
+    std::string error;
+};
+Decoding Decode(const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    return {chunk, chunk ? std::string() : std::string(Mix_GetError())};
+}
+
+// One decode on a thread of SDL's, which frees what SDL keeps per thread (the error text) when
+// it ends, as a std::thread would not; without a thread, it decodes when taken.
+class Decoder {
+public:
+    explicit Decoder(std::string file)
+        : _file(std::move(file)), _thread(SDL_CreateThread(Run, "decode", this)) {}
+    ~Decoder() {
+        if (Mix_Chunk* chunk = Take().chunk) Mix_FreeChunk(chunk);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // What it made, waiting for it; nothing after the first time.
+    Decoding Take() {
+        if (_thread)
+            SDL_WaitThread(std::exchange(_thread, nullptr), nullptr);
+        else if (!_taken)
+            _done = Decode(_file);
+        _taken = true;
+        return std::exchange(_done, {});
+    }
+
+private:
+    static int Run(void* self) {
+        auto* decoder = static_cast<Decoder*>(self);
+        decoder->_done = Decode(decoder->_file);
+        return 0;
+    }
+
+    std::string _file;
+    Decoding _done;
+    bool _taken = false;
+    SDL_Thread* _thread; // last: it may run once made
+};
+
 // One mixer channel per voice: each voice pauses, resumes and stops on its own, looping ones
 // included (a looping chunk rather than Mix_Music, which allows only one stream). A voice's
 // state is kept with its channel, and the levelling works in kept vectors, so that playing a
@@ -45,6 +93,7 @@ public:
         Grow(Mix_AllocateChannels(kInitialChannels));
     }
     ~SdlMixerDevice() override {
+        _decoding.clear();
         Mix_HaltChannel(-1);
         for (auto& [file, decoded] : _chunks)
             Mix_FreeChunk(decoded.chunk);
@@ -68,6 +117,12 @@ public:
         s.clock.Start(Now());
         Level();
         return s.voice;
+    }
+
+    void Prepare(const std::shared_ptr<AudioClip>& clip) override {
+        const std::string& file = clip ? clip->file().native() : std::string();
+        if (file.empty() || _chunks.contains(file) || _decoding.contains(file)) return;
+        _decoding.emplace(file, std::make_unique<Decoder>(file));
     }
 
     void Stop(Voice voice) override {
@@ -181,12 +236,18 @@ private:
             Log::Error("Audio: the clip \"" + clip.path() + "\" has no file");
             return nullptr;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-        if (!chunk) {
-            Log::Error("Audio: cannot decode " + file + ": " + Mix_GetError());
+        Decoding done;
+        if (auto prepared = _decoding.find(file); prepared != _decoding.end()) {
+            done = prepared->second->Take();
+            _decoding.erase(prepared);
+        } else {
+            done = Decode(file);
+        }
+        if (!done.chunk) {
+            Log::Error("Audio: cannot decode " + file + ": " + done.error);
             return nullptr;
         }
-        return &_chunks.emplace(file, Decoded{chunk, Peak(*chunk)}).first->second;
+        return &_chunks.emplace(file, Decoded{done.chunk, Peak(*done.chunk)}).first->second;
     }
 
     bool _ownsSubsystem;
@@ -195,6 +256,7 @@ private:
     std::vector<VoiceLevel> _levels;
     std::vector<int> _volumes;
     std::map<std::string, Decoded> _chunks;
+    std::map<std::string, std::unique_ptr<Decoder>> _decoding; // prepared, not played yet
     Voice _next = 1;
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/Platform.h"
 
 #include "engine/app/EngineConfig.h"
+#include "engine/app/LaunchClock.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/sdl/SdlMixerAudio.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -13,11 +14,13 @@
 
 namespace eng {
 
-Platform OpenPlatform() {
+Platform OpenPlatform(const std::function<void()>& awaitPrefs) {
     Platform p;
     UseFfmpegVideo();
     Device::SetUrlOpener(sdl::OpenUrl);
-    switch (Configuration().output) {
+    const EngineConfig::Output output = Configuration().output;
+    if (output != EngineConfig::Output::Window && awaitPrefs) awaitPrefs();
+    switch (output) {
     case EngineConfig::Output::Picture: {
         auto picture = OffscreenBackend::Create();
         p.picture = picture.get();
@@ -29,8 +32,9 @@ Platform OpenPlatform() {
         p.backend = std::make_unique<HeadlessBackend>();
         break;
     case EngineConfig::Output::Window:
-        p.backend = SdlBackend::Create();
+        p.backend = SdlBackend::Create(awaitPrefs);
         if (p.backend) UseSdlMixerAudio();
+        NoteLaunchStage("audio");
         break;
     }
     return p;

@@ -2,6 +2,7 @@
 
 #include "engine/app/Backend.h"
 
+#include <functional>
 #include <memory>
 
 namespace eng {
@@ -16,8 +17,10 @@ struct Platform {
     std::unique_ptr<Backend> backend;    // null when the window cannot be opened (logged)
     OffscreenBackend* picture = nullptr; // the backend, for Output::Picture
 };
-// Call after eng::Configure() and before building the Engine on `backend`.
-Platform OpenPlatform();
+// Call after eng::Configure() and before building the Engine on `backend`. `awaitPrefs`, when
+// given, is called before anything reads the preferences, so that they may be opened on
+// another thread while the display is set up.
+Platform OpenPlatform(const std::function<void()>& awaitPrefs = {});
 // Closes the sound device; after the Engine is gone, before SDL shuts down.
 void ClosePlatform();
 

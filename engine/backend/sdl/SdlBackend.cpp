@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
 #include "engine/app/EngineConfig.h"
+#include "engine/app/LaunchClock.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlServices.h"
 #include "engine/backend/sdl/SdlTextures.h"
@@ -11,6 +12,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteLoader.h"
 #include "engine/resources/Resources.h"
 
 #include <SDL.h>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -79,9 +82,10 @@ struct SdlBackend::Impl {
     std::unique_ptr<sdl::SdlRenderer> drawer;
     std::shared_ptr<sdl::SdlVibrator> vibrator;
     bool closed = false;
+    bool drawn = false; // a frame has been
     bool canVsync = false, vsyncPaces = false;
     int pacedRate = 0;
-    Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    Uint64 last = SDL_GetPerformanceCounter();
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = kMousePointer + 1;
@@ -223,22 +227,27 @@ struct SdlBackend::Impl {
     }
 };
 
-std::unique_ptr<SdlBackend> SdlBackend::Create() {
+std::unique_ptr<SdlBackend> SdlBackend::Create(const std::function<void()>& awaitPrefs) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     auto impl = std::make_unique<Impl>();
-    if (SDL_InitSubSystem(kVideo) != 0) {
+    // The display's and the devices' set-up read nothing of the game's and log nothing, so
+    // the preferences may be opened on another thread meanwhile.
+    const bool video = SDL_InitSubSystem(kVideo) == 0;
+    const bool devices = video && SDL_InitSubSystem(kDevices) == 0;
+    if (awaitPrefs) awaitPrefs();
+    if (!video) {
         ReportNoWindow(SDL_GetError());
         return nullptr;
     }
-    impl->subsystems = kVideo;
+    impl->subsystems = kVideo | (devices ? kDevices : 0);
+    NoteLaunchStage("video");
     if (Invisible(SDL_GetCurrentVideoDriver())) {
         ReportNoWindow("only SDL's invisible video drivers are available");
         return nullptr;
     }
-    if (SDL_InitSubSystem(kDevices) == 0) impl->subsystems |= kDevices;
 
     SDL_Rect fitted{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
     FitDesktop(fitted.w, fitted.h);
@@ -252,6 +261,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, sdl::kMinWindowWidth, sdl::kMinWindowHeight);
+    NoteLaunchStage("window");
     impl->renderer = sdl::PreferSoftwareRenderer()
                          ? nullptr
                          : SDL_CreateRenderer(impl->window, -1,
@@ -266,14 +276,22 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
     SDL_GetRendererInfo(impl->renderer, &info);
     impl->canVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     Log::Debug(std::string("Window: drawing with the ") + info.name + " renderer");
+    NoteLaunchStage("renderer");
 
     impl->drawer = std::make_unique<sdl::SdlRenderer>(impl->renderer);
+    RegisterSpriteLoader(); // the first pictures are under way before the fonts' set-up
+    for (const std::string& path : Configuration().firstPictures) {
+        if (auto picture = Resources::TryLoad<Sprite>(path))
+            impl->drawer->PrepareNow(picture, {Camera::kCanvasWidth, Camera::kCanvasHeight});
+    }
     if (impl->subsystems & kDevices) {
         impl->vibrator = std::make_shared<sdl::SdlVibrator>();
         Device::SetVibrator([v = impl->vibrator] { v->Vibrate(); });
     }
     InstallSdlServices();
+    NoteLaunchStage("fonts");
     SetIcon(impl->window); // a picture, so once the services load them
+    NoteLaunchStage("icon");
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -300,12 +318,15 @@ float SdlBackend::NextFrameDelta() {
 }
 
 double SdlBackend::RealtimeNow() const {
-    return _impl->Seconds(_impl->start, SDL_GetPerformanceCounter());
+    return SecondsSinceLaunch(); // the window and the first scene take time from the start too
 }
 
 void SdlBackend::Render(World& world) {
+    const bool first = !std::exchange(_impl->drawn, true);
+    if (first) NoteLaunchStage("first draw");
     _impl->drawer->Draw(world);
     SDL_RenderPresent(_impl->renderer);
+    if (first) NoteLaunchStage("first frame drawn");
 }
 
 bool SdlBackend::CloseRequested() const {

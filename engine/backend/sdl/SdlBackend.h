@@ -2,6 +2,7 @@
 
 #include "engine/app/Backend.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,9 @@ namespace eng {
 class SdlBackend : public Backend {
 public:
     // Opens the window. Without a display: null, after saying so on stderr and pointing to
-    // --headless and --screenshot.
-    static std::unique_ptr<SdlBackend> Create();
+    // --headless and --screenshot. `awaitPrefs`, when given, is called once SDL is set up and
+    // before the preferences are read (the window's placement is kept there).
+    static std::unique_ptr<SdlBackend> Create(const std::function<void()>& awaitPrefs = {});
     ~SdlBackend() override;
 
     void PollInput() override;

@@ -3,6 +3,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PreparePicture.h"
+#include "engine/render/PrepareText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -89,10 +90,18 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
         PictureRequests().Subscribe([this](const std::shared_ptr<Sprite>& sprite, Vector2 size) {
             _requested.emplace_back(sprite, size);
         });
+    _textRequests = TextRequests().Subscribe(
+        [this](const PreparedText& look) { _requestedTexts.push_back(look); });
 }
 
 SdlRenderer::~SdlRenderer() {
     _requests.Dispose();
+    _textRequests.Dispose();
+}
+
+void SdlRenderer::PrepareNow(const std::shared_ptr<Sprite>& sprite, Vector2 canvasSize) {
+    _requested.emplace_back(sprite, canvasSize);
+    MakeRequestedPictures(CurrentLetterbox().canvasToPixel());
 }
 
 Letterbox SdlRenderer::CurrentLetterbox() const {
@@ -163,6 +172,16 @@ void SdlRenderer::MakeRequestedPictures(const Affine2& canvasToPixel) {
                          _frame);
     _requested.clear();
     _sprites.TakePrepared(_frame);
+    // One text a frame, as drawn at the canvas's scale.
+    if (_requestedTexts.empty()) return;
+    const PreparedText look = std::move(_requestedTexts.front());
+    _requestedTexts.pop_front();
+    const float perUnit = std::sqrt(std::abs(canvasToPixel.a * canvasToPixel.d));
+    const int pixelSize = static_cast<int>(std::lround(look->fontSize * perUnit));
+    if (pixelSize < 1) return;
+    const float unitsPerPixel = look->fontSize / static_cast<float>(pixelSize);
+    _texts.Prepare(look, pixelSize, static_cast<int>(std::lround(look->wrapWidth / unitsPerPixel)),
+                   WrapAlign(look->alignment));
 }
 
 // A screen's first frame may show many pictures not made yet: asked for together, they are

@@ -8,6 +8,7 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void Draw(World& world);
     // Where the canvas sits in the output now; pointer input maps through the same one.
     Letterbox CurrentLetterbox() const;
+    // As PreparePicture, but sent to the workers now rather than at the next frame: for the
+    // first frame's pictures, asked for while the window is still being set up.
+    void PrepareNow(const std::shared_ptr<Sprite>& sprite, Vector2 canvasSize);
     const SpriteTextures& sprites() const { return _sprites; }
     const TextTextures& texts() const { return _texts; }
 
@@ -64,6 +68,8 @@ private:
     long _frame = 0;
     Subscription _requests;
     std::vector<std::pair<std::shared_ptr<Sprite>, Vector2>> _requested; // canvas units
+    Subscription _textRequests;
+    std::deque<PreparedText> _requestedTexts;
     std::vector<DrawItem> _items;
     ImageMesh _mesh;
     std::vector<SDL_Vertex> _vertices;

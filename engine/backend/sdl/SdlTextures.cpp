@@ -13,8 +13,13 @@ namespace eng::sdl {
 namespace {
 constexpr long kKeepFrames = 120;
 // Sizes of one held picture that stay however long they go undrawn: the few that different
-// screens show it at. More come from a size animation, whose in-between sizes may go.
+// screens show it at, and beyond those as many older ones as fit in kKeptPixels. Small
+// pictures come at many sizes that all return (rings of a course, a particle growing and
+// shrinking through its steps), each remade in the frame it comes back; what a size animation
+// of a large picture passes through is too much to keep and goes.
 constexpr std::size_t kKeptSizes = 4;
+constexpr std::size_t kVariantsAhead = 16;
+constexpr long kKeptPixels = 1024 * 1024;
 constexpr int kLargestSide = 4096;
 // At most this many pictures are rasterised at once, one core left to the frames.
 constexpr unsigned kRasterThreads = 4;
@@ -69,6 +74,12 @@ std::string Describe(const Sprite& sprite) {
     return sprite.path().empty() ? std::string("a picture") : "\"" + sprite.path() + "\"";
 }
 } // namespace
+
+long SpriteTextures::Pixels(const Variant& v) {
+    int w = 0, h = 0;
+    if (v.texture) SDL_QueryTexture(v.texture.get(), nullptr, nullptr, &w, &h);
+    return static_cast<long>(w) * h;
+}
 
 PictureWorker::PictureWorker() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -205,6 +216,8 @@ SpriteTextures::Entry* SpriteTextures::EntryFor(const std::shared_ptr<Sprite>& s
     if (e.owner.lock() != sprite) {
         e = Entry{};
         e.owner = sprite;
+        // Room for the sizes a ring or a particle comes at: a new size must not allocate.
+        e.variants.reserve(kVariantsAhead);
     }
     return e.failed ? nullptr : &e;
 }
@@ -307,11 +320,17 @@ void SpriteTextures::Sweep(long frame) {
     for (auto& [sprite, e] : _entries) {
         std::sort(e.variants.begin(), e.variants.end(),
                   [](const Variant& a, const Variant& b) { return a.lastUsed > b.lastUsed; });
-        auto spare = e.variants.begin() + std::min(e.variants.size(), kKeptSizes);
-        e.variants.erase(
-            std::remove_if(spare, e.variants.end(),
-                           [&](const Variant& v) { return v.lastUsed + kKeepFrames < frame; }),
-            e.variants.end());
+        // Newest first: once one size fails all three, every older one fails them too.
+        long pixels = 0;
+        std::size_t kept = 0;
+        for (const Variant& v : e.variants) {
+            pixels += Pixels(v);
+            if (kept < kKeptSizes || pixels <= kKeptPixels || v.lastUsed + kKeepFrames >= frame)
+                ++kept;
+            else
+                break;
+        }
+        e.variants.erase(e.variants.begin() + static_cast<long>(kept), e.variants.end());
     }
 }
 
@@ -323,7 +342,7 @@ std::size_t SpriteTextures::resident() const {
 }
 
 float TextTextures::FittedFontSize(const Text& owner, Vector2 box) {
-    std::optional<Entry::Fit>& fit = _entries[&owner].fit;
+    std::optional<Entry::Fit>& fit = EntryOf(owner).fit;
     if (!fit || fit->text != owner.text || fit->fontSize != owner.fontSize ||
         fit->bold != owner.bold || fit->wrap != owner.wrap || fit->box != box)
         fit = Entry::Fit{
@@ -337,7 +356,7 @@ float TextTextures::FittedFontSize(const Text& owner, Vector2 box) {
 }
 
 int TextTextures::RasterSize(const Text& owner, int pixelSize) {
-    Entry& e = _entries[&owner];
+    Entry& e = EntryOf(owner);
     const bool moving = e.asked != 0 && e.asked != pixelSize;
     e.asked = pixelSize;
     return moving ? RoundUpToSteps(pixelSize, 4, 1) : pixelSize;
@@ -345,37 +364,90 @@ int TextTextures::RasterSize(const Text& owner, int pixelSize) {
 
 TextTextures::Laid TextTextures::Get(const Text& owner, int pixelSize, int wrapPixels, int align,
                                      long frame) {
-    Entry& e = _entries[&owner];
+    Entry& e = EntryOf(owner);
     e.lastUsed = frame;
-    if (e.made && e.text == owner.text && e.pixelSize == pixelSize && e.wrapPixels == wrapPixels &&
-        e.align == align && e.bold == owner.bold)
+    const Layout& was = e.layout;
+    // Compared field by field: a Layout made to compare would copy the text every frame.
+    if (e.made && was.text == owner.text && was.pixelSize == pixelSize &&
+        was.wrapPixels == wrapPixels && was.align == align && was.bold == owner.bold)
         return e.laid;
 
     e.made = true;
-    e.text = owner.text;
-    e.pixelSize = pixelSize;
-    e.wrapPixels = wrapPixels;
-    e.align = align;
-    e.bold = owner.bold;
-    e.texture.reset();
-    e.laid = {};
-    ++_made;
-    TTF_Font* font = SdlFonts::Instance().At(pixelSize, owner.bold);
-    if (!font || owner.text.empty()) return e.laid;
-    TTF_SetFontWrappedAlign(font, align);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-        font, owner.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrapPixels));
-    if (!surface) return e.laid; // nothing visible, e.g. only spaces
-    e.laid.width = surface->w;
-    e.laid.height = surface->h;
-    e.texture = FromSurface(_renderer, surface);
-    e.laid.texture = e.texture.get();
+    // Field by field too: the text goes into the storage the entry has.
+    e.layout.text = owner.text;
+    e.layout.pixelSize = pixelSize;
+    e.layout.wrapPixels = wrapPixels;
+    e.layout.align = align;
+    e.layout.bold = owner.bold;
+    auto prepared = std::find_if(_prepared.begin(), _prepared.end(),
+                                 [&](const Prepared& p) { return p.layout == e.layout; });
+    if (prepared != _prepared.end()) {
+        e.texture.reset();
+        e.prepared = prepared->texture;
+        e.laid = prepared->laid;
+        return e.laid;
+    }
+    e.prepared.reset();
+    e.laid = Make(e.layout, e.texture);
     return e.laid;
 }
 
+void TextTextures::Prepare(const PreparedText& look, int pixelSize, int wrapPixels, int align) {
+    if (!look) return;
+    Layout layout{look->text, pixelSize, wrapPixels, align, look->bold};
+    if (std::any_of(_prepared.begin(), _prepared.end(), [&](const Prepared& p) {
+            return p.layout == layout && p.owner.lock() == look;
+        }))
+        return;
+    Prepared& p = _prepared.emplace_back();
+    p.owner = look;
+    p.layout = std::move(layout);
+    TexturePtr made;
+    p.laid = Make(p.layout, made);
+    p.texture = std::move(made);
+}
+
+TextTextures::Laid TextTextures::Make(const Layout& layout, TexturePtr& texture) {
+    texture.reset();
+    ++_made;
+    Laid laid;
+    TTF_Font* font = SdlFonts::Instance().At(layout.pixelSize, layout.bold);
+    if (!font || layout.text.empty()) return laid;
+    TTF_SetFontWrappedAlign(font, layout.align);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, layout.text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(layout.wrapPixels));
+    if (!surface) return laid; // nothing visible, e.g. only spaces
+    laid.width = surface->w;
+    laid.height = surface->h;
+    texture = FromSurface(_renderer, surface);
+    laid.texture = texture.get();
+    return laid;
+}
+
+TextTextures::Entry& TextTextures::EntryOf(const Text& owner) {
+    if (auto found = _entries.find(&owner); found != _entries.end()) return found->second;
+    if (_spareEntries.empty()) return _entries[&owner];
+    Entries::node_type node = std::move(_spareEntries.back());
+    _spareEntries.pop_back();
+    node.key() = &owner;
+    return _entries.insert(std::move(node)).position->second;
+}
+
 void TextTextures::Sweep(long frame) {
-    std::erase_if(_entries,
-                  [&](const auto& kv) { return kv.second.lastUsed + kKeepFrames < frame; });
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->second.lastUsed + kKeepFrames >= frame) {
+            ++it;
+            continue;
+        }
+        Entries::node_type node = _entries.extract(it++);
+        // Its texture goes now; its text's storage stays for the next text to take the entry.
+        std::string text = std::move(node.mapped().layout.text);
+        text.clear();
+        node.mapped() = Entry{};
+        node.mapped().layout.text = std::move(text);
+        if (_spareEntries.size() < kSpareEntries) _spareEntries.push_back(std::move(node));
+    }
+    std::erase_if(_prepared, [](const Prepared& p) { return p.owner.expired(); });
 }
 
 SDL_Texture* VideoTextures::Get(const VideoPlayer& player, long frame) {

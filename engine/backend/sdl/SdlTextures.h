@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/PrepareText.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/video/VideoPlayer.h"
@@ -66,9 +67,9 @@ private:
 // drawn, rounded up to a few sizes per octave so that a scale animation makes only a handful;
 // PNGs are decoded once. While anything holds a sprite (an object, a template's cached
 // picture) the scene may show it again, so the sizes it was drawn or prepared at last stay, a
-// few of them: a dialog opened once more, or another dialog showing the same picture at its
-// own size, must not pay a full-screen rasterisation in that frame. Older sizes not drawn for
-// a while are let go, and everything of a sprite nobody holds.
+// few of them and older ones up to a budget of pixels: a dialog opened once more, a new run's
+// rings after a result screen, must not pay their rasterisations in that frame. Older sizes
+// beyond both, not drawn for a while, are let go, and everything of a sprite nobody holds.
 //
 // The software renderer blends a tinted picture several times slower per pixel than a plain
 // one, which a full-screen overlay fading in and out pays every frame. There a large picture
@@ -127,6 +128,7 @@ private:
     // Adds the variant made of `pixels`; null (the entry marked failed) when it cannot be made.
     Variant* Add(Entry& e, const Sprite& sprite, SurfacePtr pixels, int side, long frame);
     Variant Make(SurfacePtr pixels, int side, long frame);
+    static long Pixels(const Variant& v);
     void Tint(Variant& v, SDL_Color tint);
 
     SDL_Renderer* _renderer;
@@ -142,10 +144,13 @@ private:
 // what it shows changes. A text whose size moves from frame to frame (a pop-up shrinking by
 // scale) is made at a few sizes per octave and scaled down to what it shows, so an animation
 // makes a handful of textures rather than one a frame; once its size holds still it is made
-// again at that size, sharp.
+// again at that size, sharp. Texts laid out ahead (PrepareText) are shared by every text
+// drawn the same way while their handle is held.
 class TextTextures {
 public:
-    explicit TextTextures(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit TextTextures(SDL_Renderer* renderer) : _renderer(renderer) {
+        _spareEntries.reserve(kSpareEntries);
+    }
     struct Laid {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
@@ -159,14 +164,31 @@ public:
     int RasterSize(const Text& owner, int pixelSize);
     // `wrapPixels` 0: lines break at '\n' only. Lines of a wrapped block align as `align`.
     Laid Get(const Text& owner, int pixelSize, int wrapPixels, int align, long frame);
+    // Lays `look` out now, as Get would for a text of it drawn at `pixelSize`.
+    void Prepare(const PreparedText& look, int pixelSize, int wrapPixels, int align);
     void Sweep(long frame);
-    // Texts laid out into textures so far.
+    // Texts laid out into textures so far, ahead or in the frame that drew them.
     long made() const { return _made; }
 
 private:
-    struct Entry {
+    using SharedTexture = std::shared_ptr<SDL_Texture>;
+    // What a laid-out texture shows: the same for a text and a prepared look.
+    struct Layout {
         std::string text;
         int pixelSize = 0, wrapPixels = 0, align = 0;
+        bool bold = false;
+        bool operator==(const Layout&) const = default;
+    };
+    Laid Make(const Layout& layout, TexturePtr& texture);
+    struct Prepared {
+        std::weak_ptr<const TextLook> owner;
+        Layout layout;
+        Laid laid;
+        SharedTexture texture;
+    };
+
+    struct Entry {
+        Layout layout;
         int asked = 0; // the size last drawn at
         struct Fit {
             std::string text;
@@ -176,14 +198,21 @@ private:
             float fitted = 0;
         };
         std::optional<Fit> fit; // the last shrink-to-fit answer and what it was asked of
-        bool bold = false;
         bool made = false;
         Laid laid;
-        TexturePtr texture;
+        TexturePtr texture;     // its own
+        SharedTexture prepared; // or a prepared look's, which may outlive its handle
         long lastUsed = 0;
     };
+    // The entry of `owner`, made from a swept one's storage when there is one: a pooled
+    // text shown again after a while must not allocate.
+    Entry& EntryOf(const Text& owner);
+    using Entries = std::unordered_map<const Text*, Entry>;
+    static constexpr std::size_t kSpareEntries = 32;
     SDL_Renderer* _renderer;
-    std::unordered_map<const Text*, Entry> _entries;
+    Entries _entries;
+    std::vector<Entries::node_type> _spareEntries;
+    std::vector<Prepared> _prepared; // a screen's worth: few enough to search in turn
     long _made = 0;
 };
 
