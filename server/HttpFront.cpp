@@ -11,6 +11,7 @@
 #include <netdb.h>
 #include <optional>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -322,6 +323,13 @@ struct FrontCallbacks {
         front.config_.error_log(text);
     }
 };
+
+void AllowManyConnections() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
 
 std::string_view HttpRequest::Header(const char* name) const {
     const char* value = MHD_lookup_connection_value(connection_, MHD_HEADER_KIND, name);

@@ -126,4 +126,8 @@ private:
     std::thread reaper_;
 };
 
+// Every connection is a descriptor: raises this process's soft limit on open files (often 1024)
+// to the hard one. For a process that serves, before it starts.
+void AllowManyConnections();
+
 } // namespace player_service

@@ -17,6 +17,12 @@ namespace player_service {
 namespace {
 
 constexpr auto kPollWaitLimit = std::chrono::microseconds(50);
+// A reading connection's page cache. There may be one reader per worker, and each fills its
+// cache (SQLite's default, 2 MiB) with the pages of its own lookups as the file grows: at 100k
+// players 64 of them took the service from about 70 to 170 MiB resident under load. A page it
+// misses is read again from the system's file cache, which all readers share; the b-trees' upper
+// pages, which every lookup reads, stay in this one.
+constexpr const char* kReaderCacheSize = "PRAGMA cache_size=-256"; // KiB
 
 constexpr const char* kFindDevice =
     "SELECT name, public_key, private_key FROM players WHERE device_hash = ?";
@@ -151,6 +157,7 @@ public:
             }
         }
         connection_ = std::make_unique<SqliteConnection>(store_.path_, SQLITE_OPEN_READONLY);
+        connection_->Exec(kReaderCacheSize);
     }
     ~ReaderLease() {
         std::lock_guard lock(store_.readers_mutex_);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,14 +22,6 @@ std::string DefaultDbPath() {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     return (dir / "player-service.sqlite").string();
-}
-
-// Every connection is a descriptor: the soft limit (often 1024) is raised to the hard one.
-void AllowManyConnections() {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
-    files.rlim_cur = files.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &files);
 }
 
 struct LogOptions {
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
     }
     if (backup->parsed()) return player_service::BackupSqlite(config.store, backup_dest);
 
-    AllowManyConnections();
+    player_service::AllowManyConnections();
     try {
         auto sink = log.file.empty()
                         ? std::make_unique<player_service::LogSink>()
