@@ -2,6 +2,8 @@
 
 #include "server/LogLine.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,8 @@ std::string ErrorBody(const std::string& message) {
     return nlohmann::json{{"success", false}, {"error", message}}.dump();
 }
 
+constexpr std::array<std::string_view, 3> kOperations = {"register", "set_meta", "get_meta"};
+
 // The route a path names: an operation ("/player/<operation>/", the final slash optional), an
 // operator's page, or "unknown".
 std::string_view RouteOf(std::string_view path) {
@@ -25,13 +29,13 @@ std::string_view RouteOf(std::string_view path) {
     if (path.substr(0, kPrefix.size()) != kPrefix) return "unknown";
     path.remove_prefix(kPrefix.size());
     if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-    for (std::string_view operation : {"register", "set_meta", "get_meta"})
+    for (std::string_view operation : kOperations)
         if (path == operation) return operation;
     return "unknown";
 }
 
 bool IsOperation(std::string_view route) {
-    return route == "register" || route == "set_meta" || route == "get_meta";
+    return std::find(kOperations.begin(), kOperations.end(), route) != kOperations.end();
 }
 
 // The named fields of a multipart form, checked against the limits; `error` is set instead
@@ -100,6 +104,8 @@ std::string ReadSmallFile(const std::string& path, const char* what) {
     return text;
 }
 
+} // namespace
+
 FrontConfig FrontConfigOf(const ServiceConfig& config) {
     if (config.tls_cert_file.empty() != config.tls_key_file.empty())
         throw std::runtime_error("TLS needs both a certificate and its key");
@@ -118,8 +124,6 @@ FrontConfig FrontConfigOf(const ServiceConfig& config) {
     };
     return front;
 }
-
-} // namespace
 
 PlayerService::PlayerService(ServiceConfig config)
     : config_(std::move(config)), store_(OpenStore(config_.store)), cors_(config_.cors_origins),

@@ -18,7 +18,7 @@ namespace player_service {
 
 // Bounds on what one request may carry; a request beyond them is refused and stores nothing.
 struct ServiceLimits {
-    size_t max_body_bytes = 1 << 20;
+    size_t max_body_bytes = FrontConfig{}.max_body_bytes;
     size_t max_fields = 8;
     size_t max_value_bytes = 256 << 10;
     size_t max_key_bytes = 256; // "key", "realm", "device_id" and the account keys
@@ -32,7 +32,7 @@ struct ServiceConfig {
     FrontLimits connections;
     unsigned threads = 0;                     // event threads; 0: one per core
     unsigned workers = FrontConfig{}.workers; // threads the requests are answered on
-    int listen_backlog = 1024;
+    int listen_backlog = FrontConfig{}.listen_backlog;
     // PEM files; both set: HTTPS only (GnuTLS, through the front's library).
     std::string tls_cert_file;
     std::string tls_key_file;
@@ -41,6 +41,11 @@ struct ServiceConfig {
     // One line per answered request (FormatRequestLog), and the front's own complaints.
     std::function<void(const std::string&)> log;
 };
+
+// The front a service with `config` listens through: its address, threads, limits and TLS (the
+// files read here; std::runtime_error when one cannot be). Also for a bare server measured
+// beside the service, so that both have the very same settings.
+FrontConfig FrontConfigOf(const ServiceConfig& config);
 
 class PlayerService {
 public:

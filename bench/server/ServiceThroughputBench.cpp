@@ -95,11 +95,11 @@ private:
         ours_runner_ = std::thread([this] { ours_->Run(); });
 
         // The same front with the same settings, answering every request with a fixed body.
-        player_service::FrontConfig bare_config;
-        bare_config.port = 0;
-        bare_config.threads = config.threads;
-        bare_config.workers = config.workers;
-        bare_config.limits = config.connections;
+        player_service::ServiceConfig bare_settings = config;
+        bare_settings.port = 0;
+        bare_settings.log = nullptr;
+        const player_service::FrontConfig bare_config =
+            player_service::FrontConfigOf(bare_settings);
         bare_ = std::make_unique<
             player_service::HttpFront>(bare_config, [](const player_service::HttpRequest&) {
             return player_service::HttpReply{200, R"({"success":true})", "application/json", {}};

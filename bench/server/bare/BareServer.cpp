@@ -28,14 +28,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     player_service::AllowManyConnections();
 
-    const player_service::ServiceConfig service; // the settings the service starts with
-    player_service::FrontConfig config;
-    config.port = static_cast<int>(port);
-    config.threads = service.threads;
-    config.workers = service.workers;
-    config.listen_backlog = service.listen_backlog;
-    config.max_body_bytes = service.limits.max_body_bytes;
-    config.limits = service.connections;
+    player_service::ServiceConfig service; // the settings the service starts with
+    service.port = static_cast<int>(port);
+    const player_service::FrontConfig config = player_service::FrontConfigOf(service);
     player_service::HttpFront front(config, [](const player_service::HttpRequest&) {
         return player_service::HttpReply{200, R"({"success":true})", "application/json", {}};
     });
