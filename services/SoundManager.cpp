@@ -19,6 +19,11 @@ float SwitchVolume(Type type) {
 constexpr std::string_view kSoundFolder = "Sound";
 constexpr std::string_view kMusicPrefix = "bgm_";
 
+// A clip's name under the sound folder, as the game asks for it.
+std::string_view ClipName(const eng::AudioClip& clip) {
+    return std::string_view(clip.path()).substr(kSoundFolder.size() + 1);
+}
+
 std::shared_ptr<eng::AudioClip> LoadClip(std::string_view name) {
     auto clip = eng::Resources::TryLoad<eng::AudioClip>(std::string(kSoundFolder) + "/" +
                                                         std::string(name));
@@ -58,11 +63,11 @@ void SoundManager::PrepareSounds() {
     auto clips = eng::Resources::LoadAll<eng::AudioClip>(kSoundFolder);
     // The long ones first: a run's first sounds are short, and soon decoded if asked for early.
     std::stable_partition(clips.begin(), clips.end(), [](const auto& clip) {
-        return clip->path().substr(kSoundFolder.size() + 1).starts_with(kMusicPrefix);
+        return ClipName(*clip).starts_with(kMusicPrefix);
     });
     for (auto& clip : clips) {
         eng::Audio::device().Prepare(clip);
-        _sounds.emplace(clip->path().substr(kSoundFolder.size() + 1), std::move(clip));
+        _sounds.emplace(std::string(ClipName(*clip)), std::move(clip));
     }
 }
 

@@ -279,21 +279,37 @@ std::string TopDialog() {
     return top ? top->gameObject().name() : std::string();
 }
 
-// The frames of most processor time, the worst first, for the reader to look into.
-void PrintWorstFrames(std::vector<SessionFrame> frames, std::size_t count) {
-    count = std::min(count, frames.size());
-    std::partial_sort(
-        frames.begin(), frames.begin() + static_cast<long>(count), frames.end(),
-        [](const SessionFrame& a, const SessionFrame& b) { return a.cpuMs > b.cpuMs; });
-    std::fprintf(stderr, "BM_LongSession: the %zu frames of most processor time\n", count);
-    std::fprintf(stderr, "%9s %8s %8s %9s %6s  %s\n", "at_s", "cpu_ms", "ms", "pictures", "texts",
-                 "top dialog");
-    for (std::size_t i = 0; i < count; ++i) {
-        const SessionFrame& f = frames[i];
-        std::fprintf(stderr, "%9.2f %8.2f %8.2f %9ld %6ld  %s\n", f.at / 60.0, f.cpuMs, f.ms,
-                     f.pictures, f.texts, f.dialog.empty() ? "-" : f.dialog.c_str());
+// The `count` frames of most processor time so far, the worst first: a frame is kept, with the
+// dialog on top, only when it enters them.
+class WorstFrames {
+public:
+    explicit WorstFrames(std::size_t count) : count_(count) { frames_.reserve(count + 1); }
+
+    bool Enters(double cpuMs) const {
+        return frames_.size() < count_ || cpuMs > frames_.back().cpuMs;
     }
-}
+    void Add(SessionFrame frame) {
+        const auto at = std::upper_bound(
+            frames_.begin(), frames_.end(), frame,
+            [](const SessionFrame& a, const SessionFrame& b) { return a.cpuMs > b.cpuMs; });
+        frames_.insert(at, std::move(frame));
+        if (frames_.size() > count_) frames_.pop_back();
+    }
+    // For the reader to look into.
+    void Print() const {
+        std::fprintf(stderr, "BM_LongSession: the %zu frames of most processor time\n",
+                     frames_.size());
+        std::fprintf(stderr, "%9s %8s %8s %9s %6s  %s\n", "at_s", "cpu_ms", "ms", "pictures",
+                     "texts", "top dialog");
+        for (const SessionFrame& f : frames_)
+            std::fprintf(stderr, "%9.2f %8.2f %8.2f %9ld %6ld  %s\n", f.at / 60.0, f.cpuMs, f.ms,
+                         f.pictures, f.texts, f.dialog.empty() ? "-" : f.dialog.c_str());
+    }
+
+private:
+    std::size_t count_;
+    std::vector<SessionFrame> frames_;
+};
 
 void BM_LongSession(benchmark::State& state) {
     constexpr int kFrames = 10 * 60 * 60; // ten minutes at 60 frames a second
@@ -304,8 +320,7 @@ void BM_LongSession(benchmark::State& state) {
         BotRun run(0.97f); // misses now and then: runs end, the results and retries show
         double worst = 0, total = 0, worstCpu = 0;
         int late = 0, worstAt = 0, lateCpu = 0, tightCpu = 0;
-        std::vector<SessionFrame> frames;
-        frames.reserve(kFrames);
+        WorstFrames worstFrames(kListed);
         // The scene's first load and the first lobby are the launch's, measured apart: the
         // session's frames count from the first run.
         if (!run.PlayUntil(1, kFramesToGiveUp)) {
@@ -329,12 +344,11 @@ void BM_LongSession(benchmark::State& state) {
                 worst = ms;
                 worstAt = frame;
             }
-            // Only frames worth a look keep their dialog's name: the rest would allocate.
-            frames.push_back({frame, ms, cpu, run.picture().picturesMade() - pictures,
-                              run.picture().textsMade() - texts,
-                              cpu > kTightMs / 2 ? TopDialog() : std::string()});
+            if (worstFrames.Enters(cpu))
+                worstFrames.Add({frame, ms, cpu, run.picture().picturesMade() - pictures,
+                                 run.picture().textsMade() - texts, TopDialog()});
         }
-        PrintWorstFrames(std::move(frames), kListed);
+        worstFrames.Print();
         state.counters["worst_ms"] = worst;
         state.counters["worst_cpu_ms"] = worstCpu;
         state.counters["late_cpu_frames"] = lateCpu;

@@ -16,17 +16,19 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Every folder read into `read` and fit to ship, or each problem on stderr. The runs play a
-// folder over the game's assets, so the pictures it names are looked up there.
+// What the runs need of every folder, read into `tables`, when all are fit to ship; else each
+// problem on stderr. The runs play a folder over the game's assets, so the pictures it names
+// are looked up there.
 bool CheckFolders(const std::vector<fs::path>& folders, const fs::path& assets,
-                  std::vector<Dovr::CheckedTables>& read) {
+                  std::vector<sim::SimTables>& tables) {
     bool fit = true;
     for (const fs::path& folder : folders) {
-        read.push_back(Dovr::TableChecker::Read(folder, assets));
-        for (const std::string& problem : read.back().problems) {
+        const Dovr::CheckedTables checked = Dovr::TableChecker::Read(folder, assets);
+        for (const std::string& problem : checked.problems) {
             std::cerr << "reefdash-sim: " << folder.string() << ": " << problem << "\n";
             fit = false;
         }
+        tables.push_back(sim::TablesOf(folder, checked));
     }
     return fit;
 }
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> folders = options.tables;
     if (folders.empty()) folders = {shipped};
     // Simulating a broken folder would sum up a game nobody plays.
-    std::vector<Dovr::CheckedTables> read;
-    if (!CheckFolders(folders, assets.assets, read)) {
+    std::vector<sim::SimTables> tables;
+    if (!CheckFolders(folders, assets.assets, tables)) {
         std::cerr << "reefdash-sim: fix the tables first (reefdash --check-tables DIR)\n";
         return 2;
     }
@@ -60,9 +62,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = options.out / "scratch";
     fs::remove_all(scratch, ec);
     std::vector<sim::RunPlan> plans;
-    std::vector<sim::SimTables> tables;
     for (std::size_t t = 0; t < folders.size(); ++t) {
-        tables.push_back(sim::TablesOf(folders[t], read[t]));
         const fs::path folderAssets =
             fs::equivalent(folders[t], shipped, ec)
                 ? assets.assets

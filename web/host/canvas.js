@@ -108,14 +108,6 @@ export class GameCanvas {
                        Math.max(1, Math.round(side * picture.height / longer)));
   }
 
-  // Picture `handle` as a copy of exactly `width` x `height` pixels: what an upright picture is
-  // drawn from, one to one, which the canvas blends without resampling.
-  sourceAt(handle, r, g, b, width, height) {
-    const picture = handle ? this.pictures.get(handle) : this.softDot();
-    if (!(picture && picture.ready)) return null;
-    return this.copyAt(picture, tintOf(r, g, b), width, height);
-  }
-
   // The picture in `tint` at width x height pixels, made from its white copy of that size.
   copyAt(picture, tint, width, height) {
     const key = (width * (MAX_SIDE + 1) + height) * TINT_STEPS ** 3 + tint;
@@ -200,7 +192,9 @@ export class GameCanvas {
       picture.shownFrame = this.frame;
     }
     const source = !handle ? null
-      : oneToOne ? this.sourceAt(handle, color[0], color[1], color[2], width, height)
+      // Upright: a copy of exactly width x height pixels, which the canvas blends without
+      // resampling.
+      : oneToOne ? (picture.ready ? this.copyAt(picture, tintOf(color[0], color[1], color[2]), width, height) : null)
         : this.source(handle, color[0], color[1], color[2], pixelSize);
     if (handle && !source) return;
     ctx.save();
