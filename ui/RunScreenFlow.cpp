@@ -44,13 +44,13 @@ UIDialog* RunScreenFlow::Overlay(eng::Ref<UIDialog>& kept, const char* path) {
     return kept.get();
 }
 
-void RunScreenFlow::Show(UIDialog* overlay, bool shown) {
+void RunScreenFlow::Show(UIDialog* overlay, bool shown, bool becomesTop) {
     if (!overlay) return;
     auto* dialogs = UIDialogManager::instance();
     // Closing it sounds as closing any dialog does.
     if (dialogs->IsOpen(overlay)) overlay->PlayClickSound();
     if (shown) {
-        dialogs->ReopenDialog(*overlay);
+        dialogs->ReopenDialog(*overlay, becomesTop);
     } else {
         dialogs->PutAwayDialog(overlay);
     }
@@ -70,7 +70,9 @@ void RunScreenFlow::ListenTo(FeverGauge& gauge) {
 }
 
 void RunScreenFlow::ShowHurry(bool shown) {
-    Show(shown ? Overlay(_hurryDialog, kHurry) : _hurryDialog.get(), shown);
+    // The run goes on under the warning, so the autoplay pilot, which waits on the top dialog,
+    // keeps playing through it.
+    Show(shown ? Overlay(_hurryDialog, kHurry) : _hurryDialog.get(), shown, false);
 }
 
 void RunScreenFlow::OfferRevive() {
@@ -100,7 +102,7 @@ void RunScreenFlow::ShowResult(int score) {
 }
 
 void RunScreenFlow::ShowFever(bool shown) {
-    Show(shown ? Overlay(_feverDialog, kFever) : _feverDialog.get(), shown);
+    Show(shown ? Overlay(_feverDialog, kFever) : _feverDialog.get(), shown, true);
 }
 
 FeverDialog* RunScreenFlow::feverDialog() const {

@@ -28,7 +28,7 @@ private:
     void ShowFever(bool shown);
     // The kept overlay from `path`, made now when it was not; null when it cannot be made.
     UIDialog* Overlay(eng::Ref<UIDialog>& kept, const char* path);
-    static void Show(UIDialog* overlay, bool shown);
+    static void Show(UIDialog* overlay, bool shown, bool becomesTop);
 
     eng::Ref<PlayerControl> _player;
     eng::Ref<FeverGauge> _gauge;

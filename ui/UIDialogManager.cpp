@@ -98,13 +98,13 @@ UIDialog* UIDialogManager::PrepareDialog(std::string_view resourcePath) {
     return dialog;
 }
 
-void UIDialogManager::ReopenDialog(UIDialog& dialog) {
+void UIDialogManager::ReopenDialog(UIDialog& dialog, bool becomesTop) {
     if (IsOpen(&dialog)) TakeOff(&dialog, true);
     MoveUnder(dialog, TransformOf(TopCanvas));
     dialog.StartAgain();
     dialog.gameObject().SetActive(true);
     Push(dialog);
-    topDialog = &dialog;
+    if (becomesTop) topDialog = &dialog;
 }
 
 void UIDialogManager::PutAwayDialog(UIDialog* dialog) {

@@ -36,9 +36,11 @@ public:
     // A dialog shown again and again (an overlay of the run) is made once and kept: made off
     // the stack and inactive, put on top by Reopen, where it runs Start again (its Start sets
     // it up as new), and taken off by PutAway, which closes it as CloseDialog does but keeps
-    // its object, inactive. Null when it cannot be made.
+    // its object, inactive. Null when it cannot be made. `becomesTop` as the two CreateDialogs
+    // differ: the typed one makes its dialog GetTopDialog(), which the autoplay pilot waits
+    // on; an overlay the run goes on under (the hurry warning) is pushed without.
     UIDialog* PrepareDialog(std::string_view resourcePath);
-    void ReopenDialog(UIDialog& dialog);
+    void ReopenDialog(UIDialog& dialog, bool becomesTop = true);
     void PutAwayDialog(UIDialog* dialog);
     bool IsOpen(const UIDialog* dialog) const;
     bool IsTopDialog(const UIDialog* dlgTarget) const { return topDialog.get() == dlgTarget; }

@@ -36,6 +36,8 @@ TEST_F(PlayerScreensTest, TheCountdownWarnsAfterThreeSecondsAndOffersTheReviveAf
     Step(1, 0.125f);
     EXPECT_TRUE(Played("effect_warning"));
     EXPECT_EQ(OpenDialogs(), 1);
+    // The run goes on under it: the autoplay pilot, which waits on the top dialog, plays on.
+    EXPECT_NE(UIDialogManager::instance()->GetTopDialog(), TopDialog());
     Step(15, 0.125f); // 5.0 s
     EXPECT_FALSE(player->isReviveOffered());
     Step(1, 0.125f);
